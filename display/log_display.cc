@@ -1,0 +1,33 @@
+#include "display/displays.h"
+#include "display/quiet_write.h"
+
+namespace vqrvfy {
+namespace {
+
+class LogDisplay final : public Display {
+ public:
+  explicit LogDisplay(int fd) : fd_(fd) {}
+
+  void Show(const PanelView& panel) override {
+    panel.set_event_code(0);
+    if (panel.name() != ftperror::kName) return;
+    std::string out = panel.title();
+    out += '\n';
+    for (const std::string& line : SplitLines(ErrorText(panel))) {
+      out += line;
+      out += '\n';
+    }
+    WriteQuietly(fd_, out);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeLogDisplay(int fd) {
+  return std::make_unique<LogDisplay>(fd);
+}
+
+}  // namespace vqrvfy

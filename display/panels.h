@@ -1,0 +1,159 @@
+// The dialog service: panels, the four areas that describe one, and the
+// displays that stand in for the dialog library.
+//
+// A panel is four areas passed by address: PanelBlock (name, event code,
+// display mode, title), PanelDefinition (layout, in our own packed form),
+// PanelWork (4 zero bytes nobody reads) and PanelData (the data fields).
+// GS shows a panel through the process's Display and ends the process when
+// the display reports event code -8010.
+#ifndef VQRVFY_DISPLAY_PANELS_H_
+#define VQRVFY_DISPLAY_PANELS_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/control_blocks.h"
+
+namespace vqrvfy {
+
+// PanelBlock, 64 bytes: PanelName (0,8), reserved (8,2), EventCode int16
+// (10,2), DisplayMode int16 (12,2), Title NUL-terminated (14,20),
+// DataLength uint16 (34,2), reserved (36,28).
+namespace panel_block {
+constexpr size_t kSize = 64;
+constexpr Field kName{0, 8};
+constexpr Field kEventCode{10, 2};
+constexpr Field kDisplayMode{12, 2};
+constexpr Field kTitle{14, 20};
+constexpr Field kDataLength{34, 2};
+static_assert(Tiles(kSize, {kName, {8, 2}, kEventCode, kDisplayMode, kTitle,
+                            kDataLength, {36, 28}}));
+}  // namespace panel_block
+
+// PanelDefinition, 180 bytes: magic "GSPD" (0,4), window width (4,2) and
+// height (6,2) in dialog units, font height (8,2), control count (10,2), then
+// up to 8 controls of 21 bytes from offset 12: kind (0,1), x (1,2), y (3,2),
+// width (5,2), height (7,2), data offset (9,2), data width (11,2), label
+// (13,8). Kinds: 'T' centred read-only text, 'L' read-only text, 'M'
+// read-only multi-line text, 'P' progress bar (three digits), 'B' default
+// button, 'E' editable text. Integers little-endian.
+namespace panel_def {
+constexpr size_t kSize = 180;
+constexpr size_t kControlsAt = 12;
+constexpr size_t kControlSize = 21;
+constexpr size_t kMaxControls = 8;
+static_assert(kControlsAt + kControlSize * kMaxControls == kSize);
+struct Control {
+  char kind;
+  uint16_t x, y, width, height;
+  uint16_t data_offset, data_width;
+  std::string_view label;
+};
+struct Layout {
+  uint16_t width, height, font_height;
+  std::vector<Control> controls;
+};
+// Packs a layout into the definition area, and reads one back.
+void Pack(const Layout& layout, uint8_t* definition);
+Layout Unpack(const uint8_t* definition);
+}  // namespace panel_def
+
+// TRANSDLG's PanelData, 158 bytes: PercentDone (0,3), ProgressLine (3,80),
+// StatusLine (83,75).
+namespace transdlg {
+constexpr char kName[] = "TRANSDLG";
+constexpr size_t kDataSize = 158;
+constexpr Field kPercentDone{0, 3};
+constexpr Field kProgressLine{3, 80};
+constexpr Field kStatusLine{83, 75};
+static_assert(Tiles(kDataSize, {kPercentDone, kProgressLine, kStatusLine}));
+}  // namespace transdlg
+
+// FTPERROR's PanelData: ErrorMessage (0,2000).
+namespace ftperror {
+constexpr char kName[] = "FTPERROR";
+constexpr size_t kDataSize = 2000;
+}  // namespace ftperror
+
+// FTPTYPES's PanelData: the six file-type descriptions (0,180).
+namespace ftptypes {
+constexpr char kName[] = "FTPTYPES";
+constexpr size_t kDataSize = 180;
+}  // namespace ftptypes
+
+// The four areas of one panel, held for as long as the module lives.
+struct Panel {
+  std::array<uint8_t, panel_block::kSize> block{};
+  std::array<uint8_t, panel_def::kSize> definition{};
+  std::array<uint8_t, 4> work{};
+  std::vector<uint8_t> data;
+
+  char* data_chars() { return reinterpret_cast<char*>(data.data()); }
+  void set_display_mode(int16_t mode);
+};
+
+// The three panels as they are when the module is loaded.
+Panel MakeTransferDialog();
+Panel MakeErrorDialog();
+Panel MakeFileTypesDialog();
+
+// A read-only view of a panel handed to GS, for the displays.
+struct PanelView {
+  uint8_t* block;
+  const uint8_t* definition;
+  uint8_t* work;
+  const uint8_t* data;
+
+  std::string name() const;  // trailing blanks removed
+  int16_t display_mode() const;
+  std::string title() const;
+  uint16_t data_length() const;
+  void set_event_code(int16_t code) const;
+  int16_t event_code() const;
+};
+
+// What stands in for the dialog library. Show() displays the panel and puts
+// the operator's event code into the block (0 when there is none).
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void Show(const PanelView& panel) = 0;
+  // Called before the process ends on event code -8010.
+  virtual void Restore() {}
+};
+
+// The event code with which the dialog library ends the process.
+constexpr int16_t kEndProcessEvent = -8010;
+// The exit status of a process ended by that event.
+constexpr int kEndProcessExitStatus = 3;
+
+// GS: shows the panel and ends the process on event code -8010.
+void ShowPanel(Display* display, const PanelView& panel);
+inline void ShowPanel(Display* display, Panel& panel) {
+  ShowPanel(display, PanelView{panel.block.data(), panel.definition.data(),
+                               panel.work.data(), panel.data.data()});
+}
+
+// GSWAPI: the dialog layer's own entry for outside callers. It takes seven
+// addresses and has nothing to do with them in this layer.
+void Gswapi(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
+            void* a7);
+
+// The display that VQRVFY_DISPLAY picks ("tty", "log", "record:PATH",
+// "gui"), looked up at every call so that a host may change it.
+Display* EnvironmentDisplay();
+
+// Helpers for displays: a panel's known text fields, as shown.
+// ErrorMessage up to its first NUL, trailing spaces removed.
+std::string ErrorText(const PanelView& panel);
+// Lines of a message: split at CR LF, LF or CR.
+std::vector<std::string> SplitLines(std::string_view text);
+// Trailing spaces removed.
+std::string_view TrimRight(std::string_view s);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_DISPLAY_PANELS_H_

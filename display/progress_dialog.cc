@@ -1,0 +1,48 @@
+// The progress dialog TRANSDLG and the number editing it shares with the
+// summary line.
+#include <cstring>
+
+#include "display/dialogs.h"
+#include "run/module.h"
+
+namespace vqrvfy {
+
+void EditCount(const char* d, char* out) {
+  std::memset(out, ' ', 9);
+  size_t first = 0;
+  while (first < 7 && d[first] == '0') ++first;
+  // Digit i of the eight goes to position i, i + 1 or i + 2 (counting from
+  // 0), after the commas at positions 2 and 6 (counting from 0).
+  for (size_t i = first; i < 7; ++i) out[i < 2 ? i : i < 5 ? i + 1 : i + 2] = d[i];
+  if (first <= 1) out[2] = ',';
+  if (first <= 4) out[6] = ',';
+  out[9] = d[7];
+}
+
+void PercentDone(uint64_t record_count, uint64_t expected, char* out) {
+  // With nothing expected there is no share to show: the bar stays empty.
+  uint64_t tenths = expected == 0 ? 0 : record_count * 1000 / expected;
+  FormatDigits((tenths + 5) / 10 % 1000, out, 3);
+}
+
+void RefreshProgress(Module& m) {
+  using namespace transdlg;
+  char* data = m.transfer_dialog.data_chars();
+  FieldBuilder(data + kProgressLine.offset, kProgressLine.width)
+      .Add("Verifying record count and structure of ")
+      .Add(TextOf(m.file_type_description.data(), 30))
+      .Add(" file.");
+  PercentDone(m.record_count, m.expected_record_count,
+              data + kPercentDone.offset);
+  char digits[8], edited[10];
+  FormatDigits(m.record_count, digits, 8);
+  EditCount(digits, edited);
+  FieldBuilder(data + kStatusLine.offset, kStatusLine.width)
+      .Add("Verifying: Processing record - ")
+      .Add({edited, 10})
+      .Nul();
+  m.transfer_dialog.set_display_mode(1);
+  ShowPanel(m.services.display, m.transfer_dialog);
+}
+
+}  // namespace vqrvfy

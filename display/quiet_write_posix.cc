@@ -1,0 +1,44 @@
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "display/quiet_write.h"
+
+namespace vqrvfy {
+
+bool WriteQuietly(int fd, std::string_view text) {
+  // Block SIGPIPE for this thread while writing, then take back a SIGPIPE
+  // that our own write raised, so the host's handling is never disturbed.
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  bool was_pending = sigismember(&pending, SIGPIPE);
+
+  bool ok = true;
+  bool broke = false;
+  while (!text.empty()) {
+    ssize_t w = ::write(fd, text.data(), text.size());
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      broke = errno == EPIPE;
+      ok = false;
+      break;
+    }
+    text.remove_prefix(size_t(w));
+  }
+  if (broke && !was_pending) {
+    struct timespec zero = {0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+}  // namespace vqrvfy

@@ -1,0 +1,104 @@
+// The provider FEIN check: the agency's table is fetched over the host's
+// FTP session into FEINTBL.FLE, searched for the provider's FTP ID, and the
+// FEIN found is kept in the settings record and file.
+#include <cstring>
+
+#include "display/dialogs.h"
+#include "fein/ftp_client.h"
+#include "run/module.h"
+
+namespace vqrvfy {
+namespace {
+
+// FeinRecord, 21 characters: ProviderFtpId (0,8), unused (8,1),
+// ProviderFein (9,9), unused (18,1), FeinSuffix (19,2).
+namespace fein_record {
+constexpr size_t kLength = 21;
+constexpr Field kFtpId{0, 8};
+constexpr Field kFein{9, 9};
+constexpr Field kSuffix{19, 2};
+static_assert(Tiles(kLength, {kFtpId, {8, 1}, kFein, {18, 1}, kSuffix}));
+}  // namespace fein_record
+static_assert(fein_record::kLength == kFeinRecordLength);
+
+constexpr char kRemoteName[] = "'QDA.PZELKVQR.CLNC'";
+constexpr size_t kErrorBufferSize = 500;
+
+bool IsProvider(Module& m, const char* record) {
+  char key[8];
+  std::memcpy(key, m.settings(settings::kProviderFtpId), 8);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  // The table's IDs are compared as stored: lower case there never matches.
+  return std::memcmp(key, record + fein_record::kFtpId.offset, 8) == 0;
+}
+
+}  // namespace
+
+Flow DownloadFeinTable(Module& m) {
+  m.hs[hs::kDownloadFlag.offset] = '0';
+  int32_t session = LoadI32(m.tc_field(tc::kFtpSession));
+  FtpClient* ftp = m.services.ftp;
+  ftp->PrepareSession(session, 1);
+
+  std::string_view local = TextOf(m.fein_table_name);
+  if (local.size() == kPathFieldWidth) {
+    // The name was cut by its field: never write the table elsewhere.
+    size_t room = kPathFieldWidth - std::strlen("/FEINTBL.FLE") - 1;
+    message::DirectoryTooLong(m, room, TextOf(m.current_directory).size());
+    return AbortRun(m);
+  }
+  int32_t result = ftp->FetchRemoteFile(session, std::string(local).c_str(),
+                                        kRemoteName, 0, 0);
+  m.hs[hs::kDownloadFlag.offset] = '1';
+  if (result != -1) return Flow::kGoOn;
+
+  char text[kErrorBufferSize] = {};
+  // Re-read the handle: the host's block is the source for every call.
+  ftp->ReadLastError(LoadI32(m.tc_field(tc::kFtpSession)), text,
+                     int32_t(kErrorBufferSize));
+  message::FeinTableNotDownloaded(m, TextOf(text, kErrorBufferSize));
+  return AbortRun(m);
+}
+
+Flow CheckProviderFein(Module& m) {
+  if (DownloadFeinTable(m) == Flow::kEnded) return Flow::kEnded;
+
+  RecordFile& table = m.fein_file;
+  std::memcpy(table.name(), m.fein_table_name.data(), kPathFieldWidth);
+  FileStatus s = table.OpenInput();
+  if (s == FileStatus::NotFound() || s == FileStatus::OpenFailed()) {
+    message::FeinTableNotOpened(m);
+    return AbortRun(m);
+  }
+  table.marked_open = true;
+
+  for (;;) {
+    s = table.Read();
+    if (s.eof()) {
+      message::ProviderNotFound(m);
+      return AbortRun(m);
+    }
+    if (!s.ok()) {
+      // Passing here would stamp the upload file with a stale FEIN.
+      message::FeinTableNotRead(m);
+      return AbortRun(m);
+    }
+    if (IsProvider(m, table.record())) break;
+  }
+  std::memcpy(m.settings(settings::kProviderFein),
+              table.record() + fein_record::kFein.offset, fein_record::kFein.width);
+  std::memcpy(m.settings(settings::kFeinSuffix),
+              table.record() + fein_record::kSuffix.offset,
+              fein_record::kSuffix.width);
+  // A failed rewrite is not reported: the FEIN in memory serves this run,
+  // and the old file stays whole.
+  WriteSettings(m.services.platform, &m.status, m.settings_record);
+
+  table.Close();
+  table.marked_open = false;
+  return Flow::kGoOn;
+}
+
+}  // namespace vqrvfy

@@ -1,0 +1,46 @@
+// The FTP client the FEIN check works through: three operations on a session
+// that the host opened, and the session table behind FtpOpenSession.
+#ifndef VQRVFY_FEIN_FTP_CLIENT_H_
+#define VQRVFY_FEIN_FTP_CLIENT_H_
+
+#include <cstdint>
+
+#include "run/flow.h"
+
+namespace vqrvfy {
+
+class Module;
+
+class FtpClient {
+ public:
+  virtual ~FtpClient() = default;
+  // Readies the session for a download. The result is not examined.
+  virtual int32_t PrepareSession(int32_t session, int32_t value) = 0;
+  // Copies the remote file `remote` (used exactly as given, quotes and all)
+  // to the local path. -1 means the download failed; any other value that
+  // the whole file is at the local path.
+  virtual int32_t FetchRemoteFile(int32_t session, const char* local_path,
+                                  const char* remote_name, int32_t option1,
+                                  int32_t option2) = 0;
+  // Puts the description of the session's last failure into buf as
+  // NUL-terminated text of at most size bytes. Never contains a password.
+  virtual int32_t ReadLastError(int32_t session, char* buf, int32_t size) = 0;
+};
+
+// The client of this build, shared by every call in the process.
+FtpClient* DefaultFtpClient();
+
+// The session table behind the exported FtpOpenSession/FtpCloseSession.
+int32_t OpenSession(const char* url, const char* user, const char* password,
+                    uint32_t flags);
+void CloseSession(int32_t session);
+
+// The provider FEIN check: downloads the table over the host's session,
+// finds the provider and records its FEIN in the settings. Returns kEnded
+// when it has ended the run.
+Flow CheckProviderFein(Module& m);
+Flow DownloadFeinTable(Module& m);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_FEIN_FTP_CLIENT_H_

@@ -1,0 +1,93 @@
+/* vqrvfy.h: the public interface of the QDA submission verification module.
+ *
+ * Conventions
+ * - A host calls VQRVFY with three blocks of raw bytes that it owns for the
+ *   duration of the call: TransferControl (989 bytes), HostStatus (34 bytes)
+ *   and ReportText (5000 bytes). Their layouts are fixed byte for byte; every
+ *   multi-byte integer in them is little-endian and not aligned, so read and
+ *   write LogCount (offset 130) and FtpSession (offset 982) with memcpy.
+ * - Each call is one complete run and returns only when the run is over. The
+ *   outcome is TransferControl.ResultCode: ' ' (nothing to upload, no
+ *   failure), 'U' (the upload file is ready; Folder and FileName name it) or
+ *   'E' (the run failed; the operator has seen why).
+ * - Calls are made one at a time; the module is not re-entrant.
+ * - Nothing throws across these entries and the library installs no signal
+ *   handlers.
+ * - The environment variables VQRVFY_DISPLAY, VQRVFY_PAUSE_MS and
+ *   VQRVFY_CA_FILE tune how the module shows its dialogs, how long it pauses
+ *   at the end of a verification and which extra TLS certificates it trusts.
+ *
+ * This header compiles as C and as C++.
+ */
+#ifndef VQRVFY_H_
+#define VQRVFY_H_
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(VQRVFY_BUILDING)
+#define VQRVFY_EXPORT __declspec(dllexport)
+#else
+#define VQRVFY_EXPORT __declspec(dllimport)
+#endif
+/* 32-bit hosts call with the stdcall convention; 64-bit Windows has one. */
+#define VQRVFY_CALL __stdcall
+#else
+#define VQRVFY_EXPORT __attribute__((visibility("default")))
+#define VQRVFY_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Sizes of the three blocks that VQRVFY takes. */
+#define VQRVFY_TRANSFER_CONTROL_SIZE 989
+#define VQRVFY_HOST_STATUS_SIZE 34
+#define VQRVFY_REPORT_TEXT_SIZE 5000
+
+/* TransferControl: offsets and widths of its fields. */
+#define VQRVFY_TC_MODE 0             /* 1: '1' transfer file, else result file */
+#define VQRVFY_TC_FILE_TYPE 1        /* 1: digit; only '1' verifies */
+#define VQRVFY_TC_FOLDER 2           /* 100: text, NUL-terminated when shorter */
+#define VQRVFY_TC_FILE_NAME 102      /* 20: text, NUL-terminated when shorter */
+#define VQRVFY_TC_FILE_SIZE 122      /* 8: decimal digits, leading zeros */
+#define VQRVFY_TC_LOG_COUNT 130      /* 2: uint16 little-endian, 0..50 */
+#define VQRVFY_TC_LOG_ENTRIES 132    /* 50 entries of 17 bytes */
+#define VQRVFY_TC_FTP_SESSION 982    /* 4: int32 little-endian session handle */
+#define VQRVFY_TC_RESULT_CODE 988    /* 1: ' ', 'U' or 'E' */
+#define VQRVFY_LOG_ENTRY_SIZE 17     /* "MM/DD/YYYY" ' ' six digits */
+#define VQRVFY_LOG_ENTRY_MAX 50
+#define VQRVFY_HS_DOWNLOAD_FLAG 31   /* HostStatus: '0' during, '1' after a download */
+
+/* FtpOpenSession flags. */
+#define VQRVFY_FTP_REQUIRE_TLS 1u    /* ftp:// only: demand AUTH TLS before login */
+
+/* The module's run: verifies the data file that TransferControl names. */
+VQRVFY_EXPORT void VQRVFY_CALL VQRVFY(void *transferControl, void *hostStatus,
+                                      void *reportText);
+
+/* Dialog glue: shows a panel from its four areas (block, definition, work,
+ * data). An event code of -8010 in the block ends the process. */
+VQRVFY_EXPORT void VQRVFY_CALL GS(void *panelBlock, void *panelDefinition,
+                                  void *panelWork, void *panelData);
+/* Forwards its seven addresses to the dialog layer's GSWAPI unchanged. */
+VQRVFY_EXPORT void VQRVFY_CALL GSWINAPI(void *a1, void *a2, void *a3, void *a4,
+                                        void *a5, void *a6, void *a7);
+
+/* FTP sessions, for hosts. url is ftp://host[:port]/[dir/],
+ * ftps://host[:port]/[dir/] or file:///absolute/dir/. user and password may
+ * be empty or NULL. Returns a handle of 1 or more for
+ * TransferControl.FtpSession, or -1 when the URL is not of those forms.
+ * Opening does not connect; failures show at the first fetch. */
+VQRVFY_EXPORT int32_t VQRVFY_CALL FtpOpenSession(const char *url,
+                                                 const char *user,
+                                                 const char *password,
+                                                 uint32_t flags);
+VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* VQRVFY_H_ */

@@ -1,0 +1,140 @@
+// The operating-system services the module uses, and nothing else.
+//
+// One abstract class with an implementation per OS (platform_posix.cc, later
+// platform_windows.cc), an in-memory-clock test double (fake_platform.h) and a
+// forwarding wrapper for fault injection (PlatformWrapper below).
+#ifndef VQRVFY_PLATFORM_PLATFORM_H_
+#define VQRVFY_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vqrvfy {
+
+// Outcome of a file or folder operation, before the record-file layer turns
+// it into a two-character file status.
+enum class IoCode {
+  kOk,
+  kNotFound,    // no file or folder of that name
+  kNotRegular,  // exists but is a folder, device, pipe, ...
+  kNoSpace,     // the device is full
+  kOther,       // any other failure; see IoResult::error
+};
+
+struct IoResult {
+  IoCode code = IoCode::kOk;
+  int error = 0;  // the OS error number, for messages
+  bool ok() const { return code == IoCode::kOk; }
+  static IoResult Ok() { return {}; }
+};
+
+struct Date {
+  int year;   // four digits
+  int month;  // 1..12
+  int day;    // 1..31
+};
+
+// A file opened for sequential reading.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to n bytes into buf; *got == 0 with an ok result is the end.
+  virtual IoResult Read(char* buf, size_t n, size_t* got) = 0;
+};
+
+// A file opened for sequential writing. Writes are not buffered here.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes all n bytes or fails.
+  virtual IoResult Write(const char* data, size_t n) = 0;
+  // Forces written data to the device.
+  virtual IoResult Sync() = 0;
+  virtual IoResult Close() = 0;
+};
+
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  // The instance for this OS; lives for the whole process.
+  static Platform* Default();
+
+  // Today's local date.
+  virtual Date Today() = 0;
+  // The process's current directory; false when it cannot be read.
+  virtual bool CurrentDirectory(std::string* dir) = 0;
+  // Creates a folder with the OS's default rights; false on failure,
+  // including when it exists already.
+  virtual bool CreateDir(const std::string& path) = 0;
+  // True when the search for the first entry matching a wildcard pattern
+  // ("folder<sep>*.*") finds one. An existing folder always yields ".".
+  virtual bool FindFirst(const std::string& pattern) = 0;
+  // Blocks the calling thread for ms milliseconds.
+  virtual void SleepMillis(uint32_t ms) = 0;
+
+  // Opens a regular file for reading; kNotFound, kNotRegular or kOther.
+  virtual IoResult OpenForRead(const std::string& path,
+                               std::unique_ptr<ReadableFile>* file) = 0;
+  // Creates or empties a file for writing.
+  virtual IoResult OpenForWrite(const std::string& path,
+                                std::unique_ptr<WritableFile>* file) = 0;
+  // Replaces `to` with `from` in one step.
+  virtual IoResult Rename(const std::string& from, const std::string& to) = 0;
+  virtual IoResult Remove(const std::string& path) = 0;
+
+  // How paths are spelled here: the separator and whether the current
+  // directory is upper-cased (case-insensitive file systems only).
+  virtual char PathSeparator() const = 0;
+  virtual bool UppercaseDirectory() const = 0;
+};
+
+// Forwards every call to another Platform, so that a test can override just
+// the one it wants to fail or observe.
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform* target) : target_(target) {}
+  Platform* target() const { return target_; }
+
+  Date Today() override { return target_->Today(); }
+  bool CurrentDirectory(std::string* dir) override {
+    return target_->CurrentDirectory(dir);
+  }
+  bool CreateDir(const std::string& path) override {
+    return target_->CreateDir(path);
+  }
+  bool FindFirst(const std::string& pattern) override {
+    return target_->FindFirst(pattern);
+  }
+  void SleepMillis(uint32_t ms) override { target_->SleepMillis(ms); }
+  IoResult OpenForRead(const std::string& path,
+                       std::unique_ptr<ReadableFile>* file) override {
+    return target_->OpenForRead(path, file);
+  }
+  IoResult OpenForWrite(const std::string& path,
+                        std::unique_ptr<WritableFile>* file) override {
+    return target_->OpenForWrite(path, file);
+  }
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    return target_->Rename(from, to);
+  }
+  IoResult Remove(const std::string& path) override {
+    return target_->Remove(path);
+  }
+  char PathSeparator() const override { return target_->PathSeparator(); }
+  bool UppercaseDirectory() const override {
+    return target_->UppercaseDirectory();
+  }
+
+ private:
+  Platform* target_;
+};
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_PLATFORM_PLATFORM_H_

@@ -1,0 +1,179 @@
+// POSIX implementation of the platform layer.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <thread>
+#include <chrono>
+
+#include "platform/platform.h"
+
+namespace vqrvfy {
+namespace {
+
+IoResult PosixError(int error) {
+  IoCode code = IoCode::kOther;
+  if (error == ENOENT || error == ENOTDIR) code = IoCode::kNotFound;
+  if (error == EISDIR) code = IoCode::kNotRegular;
+  if (error == ENOSPC || error == EDQUOT) code = IoCode::kNoSpace;
+  return {code, error};
+}
+
+class PosixReadableFile final : public ReadableFile {
+ public:
+  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+
+  IoResult Read(char* buf, size_t n, size_t* got) override {
+    for (;;) {
+      ssize_t r = ::read(fd_, buf, n);
+      if (r >= 0) {
+        *got = static_cast<size_t>(r);
+        return IoResult::Ok();
+      }
+      if (errno != EINTR) {
+        *got = 0;
+        return PosixError(errno);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixWritableFile final : public WritableFile {
+ public:
+  explicit PosixWritableFile(int fd) : fd_(fd) {}
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  IoResult Write(const char* data, size_t n) override {
+    while (n > 0) {
+      ssize_t w = ::write(fd_, data, n);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return PosixError(errno);
+      }
+      data += w;
+      n -= static_cast<size_t>(w);
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Sync() override {
+    // A device such as /dev/full cannot be synced; that is not a failure of
+    // the data already written.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+      return PosixError(errno);
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return PosixError(errno);
+    return IoResult::Ok();
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixPlatform final : public Platform {
+ public:
+  Date Today() override {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
+  bool CurrentDirectory(std::string* dir) override {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf) == nullptr) return false;
+    *dir = buf;
+    return true;
+  }
+
+  bool CreateDir(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0;
+  }
+
+  bool FindFirst(const std::string& pattern) override {
+    size_t cut = pattern.find_last_of('/');
+    std::string dir(cut == std::string::npos ? std::string(".")
+                    : cut == 0              ? std::string("/")
+                                            : pattern.substr(0, cut));
+    std::string name(cut == std::string::npos ? pattern : pattern.substr(cut + 1));
+    // On Windows "*.*" matches every name, dots or not.
+    const char* match = name == "*.*" ? "*" : name.c_str();
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+      if (::fnmatch(match, e->d_name, 0) == 0) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(d);
+    return found;
+  }
+
+  void SleepMillis(uint32_t ms) override {
+    // A relative sleep: absolute monotonic waits misbehave under faketime.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+
+  IoResult OpenForRead(const std::string& path,
+                       std::unique_ptr<ReadableFile>* file) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return PosixError(errno);
+    // open() of a folder succeeds here; only regular files are records.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return {IoCode::kNotRegular, EISDIR};
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    file->reset(new PosixReadableFile(fd));
+    return IoResult::Ok();
+  }
+
+  IoResult OpenForWrite(const std::string& path,
+                        std::unique_ptr<WritableFile>* file) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return PosixError(errno);
+    file->reset(new PosixWritableFile(fd));
+    return IoResult::Ok();
+  }
+
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return PosixError(errno);
+    return IoResult::Ok();
+  }
+
+  IoResult Remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return PosixError(errno);
+    return IoResult::Ok();
+  }
+
+  char PathSeparator() const override { return '/'; }
+  bool UppercaseDirectory() const override { return false; }
+};
+
+}  // namespace
+
+Platform* Platform::Default() {
+  static PosixPlatform* instance = new PosixPlatform;
+  return instance;
+}
+
+}  // namespace vqrvfy

@@ -1,0 +1,267 @@
+#include "recfile/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vqrvfy {
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr std::string_view kWriteMarker = "[U]";
+
+bool OnlySpaces(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != ' ') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileStatus WriteFailureStatus(const IoResult& r) {
+  return r.code == IoCode::kNoSpace ? FileStatus::DeviceFull()
+                                    : FileStatus::IoError();
+}
+
+RecordFile::RecordFile(Platform* platform, FileStatus* shared_status,
+                       size_t record_length, Organisation organisation,
+                       size_t name_width, bool name_needs_nul)
+    : platform_(platform),
+      shared_(shared_status),
+      organisation_(organisation),
+      name_needs_nul_(name_needs_nul),
+      name_(name_width, ' '),
+      record_(record_length, ' ') {}
+
+RecordFile::~RecordFile() {
+  // A file still open at destruction was abandoned: never let a temporary
+  // replace the real file.
+  if (state_ == State::kOutput && out_mode_ == OutputMode::kReplaceOnClose) {
+    out_.reset();
+    platform_->Remove(out_temp_);
+  }
+}
+
+std::string RecordFile::DiskPath() const {
+  const char* nul = static_cast<const char*>(
+      std::memchr(name_.data(), '\0', name_.size()));
+  if (nul == nullptr && name_needs_nul_) return "";
+  std::string_view name(name_.data(),
+                        nul ? size_t(nul - name_.data()) : name_.size());
+  if (name.size() >= kWriteMarker.size() &&
+      name.substr(name.size() - kWriteMarker.size()) == kWriteMarker) {
+    name.remove_suffix(kWriteMarker.size());
+  }
+  return std::string(name);
+}
+
+FileStatus RecordFile::OpenInput() {
+  if (state_ != State::kClosed) return Set(FileStatus::AlreadyOpen());
+  std::string path = DiskPath();
+  if (path.empty()) return Set(FileStatus::OpenFailed());
+  IoResult r = platform_->OpenForRead(path, &in_);
+  if (!r.ok()) {
+    return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
+                                           : FileStatus::OpenFailed());
+  }
+  if (buf_.size() != kBufferSize) buf_.assign(kBufferSize, '\0');
+  pos_ = end_ = 0;
+  in_eof_ = false;
+  in_error_ = FileStatus::Success();
+  state_ = State::kInput;
+  return Set(FileStatus::Success());
+}
+
+FileStatus RecordFile::OpenOutput(OutputMode mode) {
+  if (state_ != State::kClosed) return Set(FileStatus::AlreadyOpen());
+  out_path_ = DiskPath();
+  if (out_path_.empty()) return Set(FileStatus::OpenFailed());
+  out_mode_ = mode;
+  out_temp_ = mode == OutputMode::kReplaceOnClose ? out_path_ + ".tmp" : "";
+  IoResult r = platform_->OpenForWrite(
+      mode == OutputMode::kReplaceOnClose ? out_temp_ : out_path_, &out_);
+  if (!r.ok()) {
+    return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
+                                           : FileStatus::OpenFailed());
+  }
+  if (buf_.size() != kBufferSize) buf_.assign(kBufferSize, '\0');
+  end_ = 0;
+  out_error_ = FileStatus::Success();
+  state_ = State::kOutput;
+  return Set(FileStatus::Success());
+}
+
+bool RecordFile::Refill() {
+  if (in_eof_ || !in_error_.ok()) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buf_.size()) return false;
+  size_t got = 0;
+  IoResult r = in_->Read(buf_.data() + end_, buf_.size() - end_, &got);
+  if (!r.ok()) {
+    in_error_ = FileStatus::IoError();
+    return false;
+  }
+  if (got == 0) in_eof_ = true;
+  end_ += got;
+  return got > 0;
+}
+
+FileStatus RecordFile::Read() {
+  if (state_ == State::kInputEnded) return Set(FileStatus::ReadAfterEnd());
+  if (state_ != State::kInput) return Set(FileStatus::NotOpenInput());
+  FileStatus s = organisation_ == Organisation::kLine ? ReadLine() : ReadFixed();
+  if (s.eof()) state_ = State::kInputEnded;
+  return Set(s);
+}
+
+FileStatus RecordFile::TakeLine(const char* p, size_t len) {
+  size_t rec = record_.size();
+  if (len > rec) {
+    // Trailing blanks past the record length lose nothing; data does.
+    if (!OnlySpaces(p + rec, len - rec)) return FileStatus::BadLength();
+    len = rec;
+  }
+  std::memcpy(record_.data(), p, len);
+  std::memset(record_.data() + len, ' ', rec - len);
+  return FileStatus::Success();
+}
+
+FileStatus RecordFile::ReadLine() {
+  const size_t rec = record_.size();
+  for (;;) {
+    const char* start = buf_.data() + pos_;
+    const char* nl =
+        static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    if (nl != nullptr) {
+      size_t len = size_t(nl - start);
+      if (len > 0 && start[len - 1] == '\r') --len;
+      pos_ += size_t(nl - start) + 1;
+      return TakeLine(start, len);
+    }
+    if (end_ - pos_ == buf_.size()) break;  // a line longer than the buffer
+    if (!Refill()) {
+      if (!in_error_.ok()) return in_error_;
+      if (pos_ == end_) return FileStatus::EndOfFile();
+      // The last line has no line end: a record only when it is whole.
+      const char* last = buf_.data() + pos_;
+      size_t len = end_ - pos_;
+      if (last[len - 1] == '\r') --len;
+      pos_ = end_;
+      if (len < rec) return FileStatus::BadLength();
+      return TakeLine(last, len);
+    }
+  }
+  // A very long line: keep the record's part, then the rest must be blanks
+  // up to the line end. A CR at the end of a chunk is held back: it is the
+  // line end only when an LF follows at once.
+  std::memcpy(record_.data(), buf_.data() + pos_, rec);
+  pos_ += rec;
+  bool blank = true;
+  bool pending_cr = false;
+  for (;;) {
+    const char* start = buf_.data() + pos_;
+    size_t avail = end_ - pos_;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+    size_t len = nl ? size_t(nl - start) : avail;
+    if (pending_cr && !(nl && len == 0)) blank = false;
+    pending_cr = false;
+    size_t check = len;
+    if (check > 0 && start[check - 1] == '\r') {
+      --check;
+      if (!nl) pending_cr = true;
+    }
+    if (!OnlySpaces(start, check)) blank = false;
+    pos_ += nl ? len + 1 : len;
+    if (nl) break;
+    if (!Refill()) {
+      if (!in_error_.ok()) return in_error_;
+      break;
+    }
+  }
+  return blank ? FileStatus::Success() : FileStatus::BadLength();
+}
+
+FileStatus RecordFile::ReadFixed() {
+  const size_t rec = record_.size();
+  while (end_ - pos_ < rec) {
+    if (!Refill()) {
+      if (!in_error_.ok()) return in_error_;
+      if (pos_ == end_) return FileStatus::EndOfFile();
+      pos_ = end_;
+      return FileStatus::BadLength();  // a cut last record
+    }
+  }
+  std::memcpy(record_.data(), buf_.data() + pos_, rec);
+  pos_ += rec;
+  return FileStatus::Success();
+}
+
+FileStatus RecordFile::FlushBuffer() {
+  if (!out_error_.ok()) return out_error_;
+  if (end_ > 0) {
+    IoResult r = out_->Write(buf_.data(), end_);
+    end_ = 0;
+    if (!r.ok()) out_error_ = WriteFailureStatus(r);
+  }
+  return out_error_;
+}
+
+FileStatus RecordFile::Write() {
+  if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
+  if (!out_error_.ok()) return Set(out_error_);
+  const size_t rec = record_.size();
+  const size_t need = rec + (organisation_ == Organisation::kLine ? 2 : 0);
+  if (buf_.size() - end_ < need) {
+    if (!FlushBuffer().ok()) return Set(out_error_);
+    if (need > buf_.size()) buf_.resize(need);
+  }
+  std::memcpy(buf_.data() + end_, record_.data(), rec);
+  end_ += rec;
+  if (organisation_ == Organisation::kLine) {
+    buf_[end_++] = '\r';
+    buf_[end_++] = '\n';
+  }
+  return Set(FileStatus::Success());
+}
+
+FileStatus RecordFile::Flush() {
+  if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
+  return Set(FlushBuffer());
+}
+
+FileStatus RecordFile::Close() {
+  switch (state_) {
+    case State::kClosed:
+      return Set(FileStatus::NotOpen());
+    case State::kInput:
+    case State::kInputEnded:
+      in_.reset();
+      state_ = State::kClosed;
+      return Set(FileStatus::Success());
+    case State::kOutput:
+      break;
+  }
+  state_ = State::kClosed;
+  FileStatus s = FlushBuffer();
+  if (s.ok() && out_mode_ == OutputMode::kReplaceOnClose) {
+    IoResult r = out_->Sync();
+    if (!r.ok()) s = WriteFailureStatus(r);
+  }
+  IoResult r = out_->Close();
+  out_.reset();
+  if (s.ok() && !r.ok()) s = WriteFailureStatus(r);
+  if (out_mode_ == OutputMode::kReplaceOnClose) {
+    if (s.ok()) {
+      r = platform_->Rename(out_temp_, out_path_);
+      if (!r.ok()) s = WriteFailureStatus(r);
+    }
+    if (!s.ok()) platform_->Remove(out_temp_);
+  }
+  return Set(s);
+}
+
+}  // namespace vqrvfy

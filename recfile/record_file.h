@@ -1,0 +1,145 @@
+// Sequential record files and the two-character file status.
+//
+// Every file the module touches (settings, transfer, result, upload, FEIN
+// table) goes through RecordFile. Each operation returns its status and also
+// copies it into one FileStatus shared by all files, as callers test "the
+// status of the last file operation". The layer never shows a message and
+// never ends a run.
+//
+// Statuses: "00" success, "10" end of file, "35" no such file (open for
+// input), "92" any other failed open (a folder, a device, no rights, a name
+// that does not fit its field). Failed reads, writes and closes use ISO
+// COBOL codes:
+//   "04" a record whose length does not fit (data past the record length,
+//        a short last line without its line end: a cut file)
+//   "30" an I/O error        "34" the device is full
+//   "41" already open        "42" close of a file that is not open
+//   "46" read after the end  "47" read of a file not open for input
+//   "48" write to a file not open for output
+#ifndef VQRVFY_RECFILE_RECORD_FILE_H_
+#define VQRVFY_RECFILE_RECORD_FILE_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vqrvfy {
+
+class FileStatus {
+ public:
+  constexpr FileStatus() : code_{'0', '0'} {}
+  constexpr FileStatus(char a, char b) : code_{a, b} {}
+  static constexpr FileStatus Success() { return {'0', '0'}; }
+  static constexpr FileStatus EndOfFile() { return {'1', '0'}; }
+  static constexpr FileStatus NotFound() { return {'3', '5'}; }
+  static constexpr FileStatus OpenFailed() { return {'9', '2'}; }
+  static constexpr FileStatus BadLength() { return {'0', '4'}; }
+  static constexpr FileStatus IoError() { return {'3', '0'}; }
+  static constexpr FileStatus DeviceFull() { return {'3', '4'}; }
+  static constexpr FileStatus AlreadyOpen() { return {'4', '1'}; }
+  static constexpr FileStatus NotOpen() { return {'4', '2'}; }
+  static constexpr FileStatus ReadAfterEnd() { return {'4', '6'}; }
+  static constexpr FileStatus NotOpenInput() { return {'4', '7'}; }
+  static constexpr FileStatus NotOpenOutput() { return {'4', '8'}; }
+
+  bool ok() const { return *this == Success(); }
+  bool eof() const { return *this == EndOfFile(); }
+  std::string_view text() const { return {code_, 2}; }
+  const char* data() const { return code_; }
+  bool operator==(const FileStatus& o) const {
+    return code_[0] == o.code_[0] && code_[1] == o.code_[1];
+  }
+  bool operator!=(const FileStatus& o) const { return !(*this == o); }
+
+ private:
+  char code_[2];
+};
+
+// Line: each record is one line of text ending in CR LF (LF alone is read
+// too). Fixed: records of exactly the record length, nothing between them.
+enum class Organisation { kLine, kFixed };
+
+// How an open for output treats an existing file.
+enum class OutputMode {
+  kTruncate,        // empty the file now; records land as they are written
+  kReplaceOnClose,  // write beside it; a successful close renames over it,
+                    // so the old file stays whole until the new one is
+};
+
+class RecordFile {
+ public:
+  // name_width: the width of the name field. When name_needs_nul is set, a
+  // name that fills the field without a NUL was cut and is never opened.
+  RecordFile(Platform* platform, FileStatus* shared_status,
+             size_t record_length, Organisation organisation,
+             size_t name_width, bool name_needs_nul);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // The name field: text up to the first NUL, or the whole field. A
+  // trailing "[U]" only marks a file the module writes.
+  char* name() { return name_.data(); }
+  size_t name_width() const { return name_.size(); }
+  // The record area: a read fills it, a write takes it whole.
+  char* record() { return record_.data(); }
+  size_t record_length() const { return record_.size(); }
+
+  // The open flag that Shutdown consults; kept by the callers.
+  bool marked_open = false;
+
+  FileStatus OpenInput();
+  FileStatus OpenOutput(OutputMode mode = OutputMode::kTruncate);
+  FileStatus Read();
+  FileStatus Write();
+  // Pushes every written record to the file; the status says whether all
+  // writes so far have reached it.
+  FileStatus Flush();
+  FileStatus Close();
+
+  // The path on disk that the name field denotes ("" when it cannot be
+  // opened under it).
+  std::string DiskPath() const;
+
+ private:
+  enum class State { kClosed, kInput, kInputEnded, kOutput };
+
+  FileStatus Set(FileStatus s) { return *shared_ = s; }
+  FileStatus ReadLine();
+  FileStatus ReadFixed();
+  bool Refill();  // false at the end of the file or on an error
+  FileStatus FlushBuffer();
+  FileStatus TakeLine(const char* p, size_t len);
+
+  Platform* platform_;
+  FileStatus* shared_;
+  Organisation organisation_;
+  bool name_needs_nul_;
+  std::vector<char> name_;
+  std::vector<char> record_;
+  State state_ = State::kClosed;
+
+  // Input.
+  std::unique_ptr<ReadableFile> in_;
+  std::vector<char> buf_;
+  size_t pos_ = 0, end_ = 0;
+  bool in_eof_ = false;
+  FileStatus in_error_;
+
+  // Output.
+  std::unique_ptr<WritableFile> out_;
+  OutputMode out_mode_ = OutputMode::kTruncate;
+  std::string out_path_, out_temp_;
+  FileStatus out_error_;
+};
+
+// Maps a failed write or close to its status.
+FileStatus WriteFailureStatus(const IoResult& r);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_RECFILE_RECORD_FILE_H_

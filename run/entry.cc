@@ -1,0 +1,94 @@
+// The library's C entries. Each is a thin forward; nothing throws across
+// them.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "display/panels.h"
+#include "fein/ftp_client.h"
+#include "run/module.h"
+#include "vqrvfy.h"
+
+namespace vqrvfy {
+namespace {
+
+constexpr uint32_t kDefaultPauseMs = 2000;
+constexpr uint32_t kMaxPauseMs = 600000;
+
+// VQRVFY_PAUSE_MS: the pause at the end of a verification; 0 skips it.
+uint32_t PauseFromEnvironment() {
+  const char* env = std::getenv("VQRVFY_PAUSE_MS");
+  if (env == nullptr || *env == '\0') return kDefaultPauseMs;
+  uint64_t ms = 0;
+  for (const char* p = env; *p; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultPauseMs;
+    ms = ms * 10 + uint64_t(*p - '0');
+    if (ms > kMaxPauseMs) return kMaxPauseMs;
+  }
+  return uint32_t(ms);
+}
+
+Module& ProcessModule() {
+  // One set of working state for the process, as hosts expect; never
+  // destroyed, so a host that calls during its own exit still finds it.
+  static Module* module = new Module(
+      {Platform::Default(), EnvironmentDisplay(), DefaultFtpClient()});
+  return *module;
+}
+
+}  // namespace
+}  // namespace vqrvfy
+
+extern "C" {
+
+VQRVFY_EXPORT void VQRVFY_CALL VQRVFY(void* transferControl, void* hostStatus,
+                                      void* reportText) {
+  if (!transferControl || !hostStatus || !reportText) return;
+  try {
+    vqrvfy::Module& m = vqrvfy::ProcessModule();
+    m.services.pause_ms = vqrvfy::PauseFromEnvironment();
+    m.Call(transferControl, hostStatus, reportText);
+  } catch (...) {
+    // Only memory exhaustion can get here; the host learns of it as a
+    // failed run.
+    static_cast<uint8_t*>(transferControl)[vqrvfy::tc::kResultCode.offset] = 'E';
+  }
+}
+
+VQRVFY_EXPORT void VQRVFY_CALL GS(void* panelBlock, void* panelDefinition,
+                                  void* panelWork, void* panelData) {
+  if (!panelBlock || !panelDefinition || !panelData) return;
+  try {
+    vqrvfy::ShowPanel(vqrvfy::EnvironmentDisplay(),
+                      vqrvfy::PanelView{static_cast<uint8_t*>(panelBlock),
+                                        static_cast<uint8_t*>(panelDefinition),
+                                        static_cast<uint8_t*>(panelWork),
+                                        static_cast<uint8_t*>(panelData)});
+  } catch (...) {
+  }
+}
+
+VQRVFY_EXPORT void VQRVFY_CALL GSWINAPI(void* a1, void* a2, void* a3, void* a4,
+                                        void* a5, void* a6, void* a7) {
+  vqrvfy::Gswapi(a1, a2, a3, a4, a5, a6, a7);
+}
+
+VQRVFY_EXPORT int32_t VQRVFY_CALL FtpOpenSession(const char* url,
+                                                 const char* user,
+                                                 const char* password,
+                                                 uint32_t flags) {
+  try {
+    return vqrvfy::OpenSession(url, user, password, flags);
+  } catch (...) {
+    return -1;
+  }
+}
+
+VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session) {
+  try {
+    vqrvfy::CloseSession(session);
+  } catch (...) {
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,122 @@
+// The module's working state and the run sequence of one VQRVFY call.
+//
+// One Module lives for the process (the C entry owns it); tests make their
+// own. Start-up resets the counters, flags and outputs a run depends on and
+// rebuilds its paths; the panels' texts, the work records and the settings
+// record keep what the previous call left until they are written again.
+#ifndef VQRVFY_RUN_MODULE_H_
+#define VQRVFY_RUN_MODULE_H_
+
+#include <array>
+#include <cstdint>
+
+#include "display/panels.h"
+#include "fein/ftp_client.h"
+#include "platform/platform.h"
+#include "recfile/record_file.h"
+#include "run/control_blocks.h"
+#include "run/flow.h"
+#include "run/settings.h"
+
+namespace vqrvfy {
+
+
+// Record lengths of the data files.
+constexpr size_t kTransferRecordLength = 248;
+constexpr size_t kResultRecordLength = 300;
+constexpr size_t kFeinRecordLength = 21;
+// Width of the name fields of the data files.
+constexpr size_t kPathFieldWidth = 100;
+constexpr size_t kDirectoryFieldWidth = 260;
+
+class Module {
+ public:
+  struct Services {
+    Platform* platform;
+    Display* display;
+    FtpClient* ftp;
+    uint32_t pause_ms = 2000;  // the pause at the end of a verification
+  };
+
+  explicit Module(const Services& services);
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // One complete run on the host's three blocks.
+  void Call(void* transfer_control, void* host_status, void* report_text);
+
+  Services services;
+
+  // The current call's blocks.
+  uint8_t* tc = nullptr;
+  uint8_t* hs = nullptr;
+  char* report = nullptr;
+
+  // The one status field that every file operation leaves.
+  FileStatus status;
+  SettingsRecord settings_record;
+
+  // Panels, as long as the module lives.
+  Panel transfer_dialog;
+  Panel error_dialog;
+  Panel file_types_dialog;
+
+  // Fixed by start-up.
+  std::array<char, 8> run_date{};  // CCYYMMDD
+  std::array<char, 31> file_type_description{};
+  std::array<char, kDirectoryFieldWidth> current_directory{};
+  std::array<char, kPathFieldWidth> upload_folder{};
+  std::array<char, kPathFieldWidth> fein_table_name{};
+  std::array<char, kDirectoryFieldWidth> search_pattern{};
+
+  // Verification counters. Counts are held as numbers and shown as digits;
+  // TrailerRecordCount keeps the trailer's own characters, which need not
+  // be digits.
+  uint64_t record_count = 0;
+  uint64_t data_record_count = 0;
+  uint64_t expected_record_count = 0;
+  std::array<char, 8> trailer_record_count{};
+  bool header_inserted = false;
+  bool trailer_seen = false;
+
+  // Work records of the transfer file verification.
+  std::array<char, kTransferRecordLength> current_record{};
+  std::array<char, kTransferRecordLength> header_record{};
+  std::array<char, kTransferRecordLength> trailer_record{};
+
+  RecordFile transfer_file;
+  RecordFile result_file;
+  RecordFile upload_file;
+  RecordFile fein_file;
+
+  // Field helpers on the current call's blocks.
+  char* tc_field(Field f) { return At(tc, f); }
+  char mode() const { return char(tc[tc::kMode.offset]); }
+  char file_type() const { return char(tc[tc::kFileType.offset]); }
+  void set_result(char code) { tc[tc::kResultCode.offset] = uint8_t(code); }
+  char result() const { return char(tc[tc::kResultCode.offset]); }
+  char* error_message() { return error_dialog.data_chars(); }
+  char* settings(Field f) { return settings_record.data() + f.offset; }
+};
+
+// The sequence every failure uses: the error dialog with the message already
+// in ErrorMessage, Shutdown, ResultCode 'E'. Returns kEnded.
+Flow AbortRun(Module& m);
+// Closes every data file whose open flag is set.
+void Shutdown(Module& m);
+// The first step of every call; kEnded when the upload folder is missing or
+// a path does not fit its field.
+Flow StartUp(Module& m);
+
+// Text of a field held in a std::array.
+template <size_t N>
+std::string_view TextOf(const std::array<char, N>& field) {
+  return TextOf(field.data(), N);
+}
+
+// Counts as fixed-width digits with leading zeros (the last `width` digits).
+void FormatDigits(uint64_t value, char* out, size_t width);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_RUN_MODULE_H_

@@ -1,0 +1,67 @@
+// One call of VQRVFY: start-up, the verification when asked for, shutdown.
+#include <cstring>
+
+#include "display/dialogs.h"
+#include "run/module.h"
+#include "verify/data_records.h"
+
+namespace vqrvfy {
+
+Module::Module(const Services& s)
+    : services(s),
+      transfer_dialog(MakeTransferDialog()),
+      error_dialog(MakeErrorDialog()),
+      file_types_dialog(MakeFileTypesDialog()),
+      transfer_file(s.platform, &status, kTransferRecordLength,
+                    Organisation::kLine, kPathFieldWidth, true),
+      result_file(s.platform, &status, kResultRecordLength,
+                  Organisation::kLine, kPathFieldWidth, true),
+      upload_file(s.platform, &status, kTransferRecordLength,
+                  Organisation::kLine, kPathFieldWidth, true),
+      fein_file(s.platform, &status, kFeinRecordLength, Organisation::kLine,
+                kPathFieldWidth, true) {
+  settings_record.fill(' ');
+  current_record.fill(' ');
+  header_record.fill(' ');
+  trailer_record.fill(' ');
+  trailer_record_count.fill('0');
+}
+
+void Module::Call(void* transfer_control, void* host_status,
+                  void* report_text) {
+  tc = static_cast<uint8_t*>(transfer_control);
+  hs = static_cast<uint8_t*>(host_status);
+  report = static_cast<char*>(report_text);
+  if (StartUp(*this) == Flow::kGoOn) {
+    if (file_type() == '1' && VerifyDataFile(*this) == Flow::kEnded) {
+      return;  // AbortRun has shut down and set 'E'
+    }
+    Shutdown(*this);
+  }
+}
+
+Flow AbortRun(Module& m) {
+  ShowError(m);
+  Shutdown(m);
+  m.set_result('E');
+  return Flow::kEnded;
+}
+
+void Shutdown(Module& m) {
+  for (RecordFile* f : {&m.transfer_file, &m.result_file, &m.upload_file,
+                        &m.fein_file}) {
+    if (f->marked_open) {
+      f->Close();
+      f->marked_open = false;
+    }
+  }
+}
+
+void FormatDigits(uint64_t value, char* out, size_t width) {
+  for (size_t i = width; i > 0; --i) {
+    out[i - 1] = char('0' + value % 10);
+    value /= 10;
+  }
+}
+
+}  // namespace vqrvfy

@@ -1,0 +1,27 @@
+# Unit tests link the module's code directly and inject the platform double;
+# host tests load libvqrvfy.so the way a host does.
+include(GoogleTest)
+
+add_executable(vqrvfy_unit_tests
+  tests/test_support.cc
+  recfile/record_file_test.cc
+  run/settings_test.cc
+  run/startup_test.cc
+  display/dialogs_test.cc
+  display/displays_test.cc
+)
+target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
+gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)
+
+add_executable(vqrvfy_host_tests tests/host_test.cc tests/test_support.cc)
+target_link_libraries(vqrvfy_host_tests PRIVATE vqrvfy_core GTest::gtest_main ${CMAKE_DL_LIBS})
+add_dependencies(vqrvfy_host_tests vqrvfy_shared vqrvfy_cli)
+target_compile_definitions(vqrvfy_host_tests PRIVATE
+  VQRVFY_LIBRARY_PATH="$<TARGET_FILE:vqrvfy_shared>")
+gtest_discover_tests(vqrvfy_host_tests DISCOVERY_TIMEOUT 30)
+
+# The public header stays valid C.
+add_executable(vqrvfy_header_c_test tests/header_c_test.c)
+target_include_directories(vqrvfy_header_c_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+set_target_properties(vqrvfy_header_c_test PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+add_test(NAME header_compiles_as_c COMMAND vqrvfy_header_c_test)

@@ -1,0 +1,197 @@
+// The transfer file verification: reads the host's transfer file, inserts a
+// missing header and generates a missing trailer, stamps the provider's
+// identity into every record and writes the upload file ZELKIFTP.TRN.
+#include <cstring>
+#include <string>
+
+#include "display/dialogs.h"
+#include "run/module.h"
+#include "verify/counting.h"
+#include "verify/data_records.h"
+
+namespace vqrvfy {
+namespace {
+
+using namespace transfer_record;
+constexpr std::string_view kKind = "Transfer";
+
+void Put(char* record, Field to, Module& m, Field from) {
+  std::memcpy(record + to.offset, m.settings(from), to.width);
+}
+
+void StampHeader(Module& m, char* r) {
+  Put(r, kHeaderFein, m, settings::kProviderFein);
+  Put(r, kHeaderSuffix, m, settings::kFeinSuffix);
+  Put(r, kHeaderFtpId, m, settings::kProviderFtpId);
+  Put(r, kHeaderCode, m, settings::kHeaderCode);
+  Put(r, kHeaderText1, m, settings::kHeaderText1);
+  Put(r, kHeaderText2, m, settings::kHeaderText2);
+}
+
+void StampTrailer(Module& m, char* r) {
+  Put(r, kTrailerFein, m, settings::kProviderFein);
+  Put(r, kTrailerSuffix, m, settings::kFeinSuffix);
+  Put(r, kTrailerFtpId, m, settings::kProviderFtpId);
+  Put(r, kTrailerCode, m, settings::kHeaderCode);
+  Put(r, kTrailerText1, m, settings::kHeaderText1);
+  Put(r, kTrailerText2, m, settings::kHeaderText2);
+}
+
+// Adds one record to RecordCount; refuses a count past eight digits.
+Flow CountRecord(Module& m) {
+  if (m.record_count >= kMaxRecordCount) {
+    message::TooManyRecords(m, kKind);
+    return AbortRun(m);
+  }
+  ++m.record_count;
+  return Flow::kGoOn;
+}
+
+// Writes a record to the upload file; a failed write ends the run, so the
+// upload file is never reported ready when it is not whole.
+Flow WriteUpload(Module& m, const char* record) {
+  std::memcpy(m.upload_file.record(), record, kLength);
+  FileStatus s = m.upload_file.Write();
+  if (s.ok()) return Flow::kGoOn;
+  message::UploadWriteFailed(m, s);
+  return AbortRun(m);
+}
+
+// A trailer read from the file: its count becomes TrailerRecordCount, one
+// higher when a header was inserted ahead of the records it counted.
+Flow TakeTrailer(Module& m) {
+  std::memcpy(m.trailer_record.data(), m.current_record.data(), kLength);
+  m.trailer_seen = true;
+  char* count = m.trailer_record.data() + kTrailerCount.offset;
+  uint64_t stated;
+  if (m.header_inserted && ParseCount(count, &stated)) {
+    if (stated >= kMaxRecordCount) {
+      message::TrailerCountTooLarge(m, kKind);
+      return AbortRun(m);
+    }
+    FormatDigits(stated + 1, count, 8);
+  }
+  // A count that is not made of digits is left as it stands; it never
+  // equals the records counted.
+  std::memcpy(m.trailer_record_count.data(), count, 8);
+  StampTrailer(m, m.trailer_record.data());
+  AppendSummary(m);
+  return Flow::kGoOn;
+}
+
+// One record of the file: counted, stamped and written.
+Flow HandleRecord(Module& m) {
+  if (CountRecord(m) == Flow::kEnded) return Flow::kEnded;
+  const char* out = m.current_record.data();
+  switch (m.current_record[kType.offset]) {
+    case 'H':
+      std::memcpy(m.header_record.data(), out, kLength);
+      StampHeader(m, m.header_record.data());
+      out = m.header_record.data();
+      break;
+    case 'T':
+      if (TakeTrailer(m) == Flow::kEnded) return Flow::kEnded;
+      out = m.trailer_record.data();
+      break;
+    default:
+      ++m.data_record_count;
+      Put(m.current_record.data(), kDataFein, m, settings::kProviderFein);
+      Put(m.current_record.data(), kDataFtpId, m, settings::kProviderFtpId);
+  }
+  if (WriteUpload(m, out) == Flow::kEnded) return Flow::kEnded;
+  if (m.record_count % 10 == 0) RefreshProgress(m);
+  return Flow::kGoOn;
+}
+
+Flow InsertHeader(Module& m) {
+  m.header_record.fill(' ');
+  m.header_record[kType.offset] = 'H';
+  StampHeader(m, m.header_record.data());
+  if (CountRecord(m) == Flow::kEnded) return Flow::kEnded;
+  if (WriteUpload(m, m.header_record.data()) == Flow::kEnded) return Flow::kEnded;
+  m.header_inserted = true;
+  return Flow::kGoOn;
+}
+
+Flow GenerateTrailer(Module& m) {
+  if (CountRecord(m) == Flow::kEnded) return Flow::kEnded;
+  FormatDigits(m.record_count, m.trailer_record_count.data(), 8);
+  m.trailer_record.fill(' ');
+  m.trailer_record[kType.offset] = 'T';
+  std::memcpy(m.trailer_record.data() + kTrailerCount.offset,
+              m.trailer_record_count.data(), 8);
+  StampTrailer(m, m.trailer_record.data());
+  return WriteUpload(m, m.trailer_record.data());
+}
+
+Flow OpenUploadFile(Module& m) {
+  const char sep[2] = {m.services.platform->PathSeparator(), '\0'};
+  FieldBuilder name(m.upload_file.name(), kPathFieldWidth);
+  name.Add(TextOf(m.upload_folder)).Add(sep).Add("ZELKIFTP.TRN").Add("[U]").Nul();
+  if (name.cut()) {
+    // "<dir>/UPLOAD/ZELKIFTP.TRN[U]" and its NUL must fit 100 characters.
+    size_t room = kPathFieldWidth - std::strlen("/UPLOAD/ZELKIFTP.TRN[U]") - 1;
+    message::DirectoryTooLong(m, room, TextOf(m.current_directory).size());
+    return AbortRun(m);
+  }
+  FileStatus s = m.upload_file.OpenOutput();
+  m.upload_file.marked_open = true;
+  if (s.ok()) return Flow::kGoOn;
+  message::UploadOpenFailed(m, s);
+  return AbortRun(m);
+}
+
+}  // namespace
+
+Flow VerifyTransferFile(Module& m) {
+  BuildDataFilePath(m, m.transfer_file.name());
+  FileStatus s = m.transfer_file.OpenInput();
+  if (!s.ok()) {
+    message::TransferOpenFailed(m, s);
+    return AbortRun(m);
+  }
+  m.transfer_file.marked_open = true;
+  m.expected_record_count =
+      ExpectedRecordCount(m.tc_field(tc::kFileSize), kBytesInFile);
+
+  s = m.transfer_file.Read();
+  if (!s.ok()) {
+    message::TransferEmpty(m, s);
+    return AbortRun(m);
+  }
+  std::memcpy(m.current_record.data(), m.transfer_file.record(), kLength);
+
+  if (OpenUploadFile(m) == Flow::kEnded) return Flow::kEnded;
+  if (CheckProviderFein(m) == Flow::kEnded) return Flow::kEnded;
+  if (m.current_record[kType.offset] != 'H' && InsertHeader(m) == Flow::kEnded) {
+    return Flow::kEnded;
+  }
+
+  for (;;) {
+    std::memcpy(m.current_record.data(), m.transfer_file.record(), kLength);
+    if (HandleRecord(m) == Flow::kEnded) return Flow::kEnded;
+    s = m.transfer_file.Read();
+    if (!s.ok()) break;
+  }
+  if (!s.eof()) {
+    // A record that cannot be read whole would leave the upload file short.
+    uint64_t read = m.record_count - (m.header_inserted ? 1 : 0);
+    message::ReadFailed(m, kKind, read + 1, s);
+    return AbortRun(m);
+  }
+  if (!m.trailer_seen && GenerateTrailer(m) == Flow::kEnded) return Flow::kEnded;
+
+  // Every record must have reached the file before it is handed over.
+  s = m.upload_file.Flush();
+  if (!s.ok()) {
+    message::UploadWriteFailed(m, s);
+    return AbortRun(m);
+  }
+  m.set_result('U');
+  std::memcpy(m.tc_field(tc::kFolder), m.upload_folder.data(), kPathFieldWidth);
+  std::memcpy(m.tc_field(tc::kFileName), "ZELKIFTP.TRN\0       ", tc::kFileName.width);
+  FinishVerification(m);
+  return Flow::kGoOn;
+}
+
+}  // namespace vqrvfy

@@ -1,0 +1,52 @@
+// The pieces both verifications share: the data file's path, the expected
+// record count and the common ending.
+#include <cstring>
+
+#include "display/dialogs.h"
+#include "run/module.h"
+#include "verify/data_records.h"
+
+namespace vqrvfy {
+
+Flow VerifyDataFile(Module& m) {
+  m.record_count = 0;
+  m.data_record_count = 0;
+  return m.mode() == '1' ? VerifyTransferFile(m) : VerifyResultFile(m);
+}
+
+void BuildDataFilePath(Module& m, char* field) {
+  // A path cut by the field ends without its NUL, and the record-file layer
+  // refuses to open such a name.
+  const char sep[2] = {m.services.platform->PathSeparator(), '\0'};
+  FieldBuilder(field, kPathFieldWidth)
+      .AddText(m.tc_field(tc::kFolder), tc::kFolder.width)
+      .Add(sep)
+      .AddText(m.tc_field(tc::kFileName), tc::kFileName.width)
+      .Nul();
+}
+
+uint64_t ExpectedRecordCount(const char* size, uint64_t bytes_per_record) {
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < tc::kFileSize.width; ++i) {
+    // A size that is not made of digits promises nothing.
+    if (size[i] < '0' || size[i] > '9') return 0;
+    bytes = bytes * 10 + uint64_t(size[i] - '0');
+  }
+  // The quotient with one decimal, truncated, then rounded half up.
+  return (bytes * 10 / bytes_per_record + 5) / 10;
+}
+
+void FinishVerification(Module& m) {
+  RefreshProgress(m);
+  m.services.platform->SleepMillis(m.services.pause_ms);
+  char counted[8];
+  FormatDigits(m.record_count, counted, 8);
+  if (std::memcmp(counted, m.trailer_record_count.data(), 8) == 0) return;
+  if (m.mode() == '1') {
+    message::TrailerCountDiffers(m);
+    ShowError(m);
+  }
+  m.set_result('E');
+}
+
+}  // namespace vqrvfy

@@ -22,6 +22,9 @@ class FakePlatform : public PlatformWrapper {
   bool directory_unreadable = false;
   // When set, the folder search answers this instead of asking the OS.
   std::optional<bool> find_first_result;
+  // When false, folders are only recorded, never made (paths in another
+  // OS's style).
+  bool real_dirs = true;
   char separator = '/';
   bool uppercase = false;
 
@@ -40,7 +43,7 @@ class FakePlatform : public PlatformWrapper {
   }
   bool CreateDir(const std::string& path) override {
     created_dirs.push_back(path);
-    return PlatformWrapper::CreateDir(path);
+    return real_dirs ? PlatformWrapper::CreateDir(path) : true;
   }
   bool FindFirst(const std::string& pattern) override {
     searches.push_back(pattern);

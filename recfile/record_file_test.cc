@@ -1,0 +1,188 @@
+#include "recfile/record_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace vqrvfy {
+namespace {
+
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+
+// Reads until the first status other than "00" and returns each read as
+// "status:record".
+std::vector<std::string> ReadAll(const std::string& bytes, size_t length,
+                                 Organisation org) {
+  WriteFile("in.dat", bytes);
+  FileStatus shared;
+  RecordFile f(Platform::Default(), &shared, length, org, 100, true);
+  std::snprintf(f.name(), 100, "in.dat");
+  std::vector<std::string> out;
+  if (!f.OpenInput().ok()) return {"open:" + std::string(shared.text())};
+  for (int guard = 0; guard < 100; ++guard) {
+    FileStatus s = f.Read();
+    EXPECT_EQ(s, shared);
+    std::string entry(s.text());
+    if (s.ok()) entry += ":" + std::string(f.record(), length);
+    out.push_back(entry);
+    if (!s.ok()) break;
+  }
+  f.Close();
+  return out;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> reads;
+};
+
+TEST(RecordFileRead, LineFilesAsTable) {
+  const std::string big_blank(300000, ' ');
+  const std::vector<ReadCase> cases = {
+      {"two records", "AAAAAAAA\r\nBBBBBBBB\r\n",
+       {"00:AAAAAAAA", "00:BBBBBBBB", "10"}},
+      {"empty file", "", {"10"}},
+      {"LF line ends, short line padded", "AAAAAAAA\nBB\n",
+       {"00:AAAAAAAA", "00:BB      ", "10"}},
+      {"blank line is a record of spaces", "\r\n", {"00:        ", "10"}},
+      {"whole last line without line end", "AAAAAAAA\r\nBBBBBBBB",
+       {"00:AAAAAAAA", "00:BBBBBBBB", "10"}},
+      {"last line cut inside its line end", "AAAAAAAA\r", {"00:AAAAAAAA", "10"}},
+      {"short last line without line end is a cut file", "AAAAAAAA\r\nBB",
+       {"00:AAAAAAAA", "04"}},
+      {"trailing blanks past the length are dropped", "AAAAAAAA   \r\nB\r\n",
+       {"00:AAAAAAAA", "00:B       ", "10"}},
+      {"data past the length is never cut off", "AAAAAAAAX\r\nB\r\n",
+       {"04"}},
+      {"a CR inside a line is data", "AA\rAAAAA\r\n", {"00:AA\rAAAAA", "10"}},
+      {"very long blank tail", "AAAAAAAA" + big_blank + "\r\nBBBBBBBB\r\n",
+       {"00:AAAAAAAA", "00:BBBBBBBB", "10"}},
+      {"very long line with data at its end",
+       "AAAAAAAA" + big_blank + "X\r\nBBBBBBBB\r\n", {"04"}},
+      {"very long blank last line without line end", "AAAAAAAA" + big_blank,
+       {"00:AAAAAAAA", "10"}},
+  };
+  ScratchFolder folder;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAll(c.bytes, 8, Organisation::kLine), c.reads);
+  }
+}
+
+TEST(RecordFileRead, FixedFilesAsTable) {
+  const std::vector<ReadCase> cases = {
+      {"two records", "AAAABBBB", {"00:AAAA", "00:BBBB", "10"}},
+      {"empty", "", {"10"}},
+      {"cut last record", "AAAABB", {"00:AAAA", "04"}},
+      {"line ends are data", "AA\r\nBBBB", {"00:AA\r\n", "00:BBBB", "10"}},
+  };
+  ScratchFolder folder;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAll(c.bytes, 4, Organisation::kFixed), c.reads);
+  }
+}
+
+TEST(RecordFileRead, ManyRecordsAcrossBufferBoundaries) {
+  ScratchFolder folder;
+  std::string bytes;
+  const int n = 5000;  // several buffers of 250-byte lines
+  for (int i = 0; i < n; ++i) {
+    std::string r(248, 'x');
+    std::snprintf(r.data(), 9, "%08d", i);
+    r[8] = 'x';
+    bytes += r + (i % 3 ? "\r\n" : "\n");
+  }
+  WriteFile("big.dat", bytes);
+  FileStatus shared;
+  RecordFile f(Platform::Default(), &shared, 248, Organisation::kLine, 100, true);
+  std::snprintf(f.name(), 100, "big.dat");
+  ASSERT_TRUE(f.OpenInput().ok());
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(f.Read().ok()) << i;
+    char want[9];
+    std::snprintf(want, sizeof want, "%08d", i);
+    ASSERT_EQ(std::string(f.record(), 8), want);
+  }
+  EXPECT_EQ(f.Read(), FileStatus::EndOfFile());
+  EXPECT_EQ(f.Read(), FileStatus::ReadAfterEnd());
+}
+
+TEST(RecordFileStatus, OpensAndMisuse) {
+  ScratchFolder folder;
+  ::mkdir("afolder", 0755);
+  WriteFile("exists", "x\r\n");
+  FileStatus shared;
+  auto file = [&](const char* name) {
+    auto f = std::make_unique<RecordFile>(Platform::Default(), &shared, 8,
+                                          Organisation::kLine, 10, true);
+    std::memset(f->name(), 0, 10);
+    std::memcpy(f->name(), name, std::min<size_t>(10, std::strlen(name)));
+    return f;
+  };
+  EXPECT_EQ(file("missing")->OpenInput(), FileStatus::NotFound());
+  EXPECT_EQ(file("afolder")->OpenInput(), FileStatus::OpenFailed());
+  EXPECT_EQ(file("/dev/null")->OpenInput(), FileStatus::OpenFailed());
+  // A name that fills its field without a NUL was cut: never opened.
+  EXPECT_EQ(file("exists____X")->OpenInput(), FileStatus::OpenFailed());
+  EXPECT_EQ(file("exists____X")->OpenOutput(), FileStatus::OpenFailed());
+  EXPECT_EQ(file("nodir/x")->OpenOutput(), FileStatus::NotFound());
+
+  auto f = file("exists");
+  EXPECT_EQ(f->Read(), FileStatus::NotOpenInput());
+  EXPECT_EQ(f->Write(), FileStatus::NotOpenOutput());
+  EXPECT_EQ(f->Close(), FileStatus::NotOpen());
+  ASSERT_TRUE(f->OpenInput().ok());
+  EXPECT_EQ(f->OpenInput(), FileStatus::AlreadyOpen());
+  EXPECT_EQ(f->Write(), FileStatus::NotOpenOutput());
+
+  // One status for all files: the last operation's.
+  auto g = file("missing");
+  EXPECT_EQ(g->OpenInput(), FileStatus::NotFound());
+  EXPECT_TRUE(f->Read().ok());
+  EXPECT_TRUE(shared.ok());
+}
+
+TEST(RecordFileWrite, WritesWholeRecordsWithCrLfAndEmptiesOldFile) {
+  ScratchFolder folder;
+  WriteFile("out.txt", "old content that must go\r\n");
+  FileStatus shared;
+  RecordFile f(Platform::Default(), &shared, 5, Organisation::kLine, 20, true);
+  std::snprintf(f.name(), 20, "out.txt[U]");  // the marker is not in the name
+  ASSERT_TRUE(f.OpenOutput().ok());
+  std::memcpy(f.record(), "AB   ", 5);
+  ASSERT_TRUE(f.Write().ok());
+  std::memcpy(f.record(), "CDEFG", 5);
+  ASSERT_TRUE(f.Write().ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(ReadFile("out.txt"), "AB   \r\nCDEFG\r\n");
+  EXPECT_FALSE(test::Exists("out.txt[U]"));
+}
+
+TEST(RecordFileWrite, FullDeviceIsReportedNotLost) {
+  ScratchFolder folder;
+  ASSERT_EQ(::symlink("/dev/full", "full.dat"), 0);
+  FileStatus shared;
+  RecordFile f(Platform::Default(), &shared, 248, Organisation::kLine, 20, true);
+  std::snprintf(f.name(), 20, "full.dat");
+  ASSERT_TRUE(f.OpenOutput().ok());
+  std::memset(f.record(), 'x', 248);
+  // Writes are buffered; the failure shows at the latest on the flush, and
+  // every later write and the close keep reporting it.
+  FileStatus s;
+  for (int i = 0; i < 3000 && s.ok(); ++i) s = f.Write();
+  if (s.ok()) s = f.Flush();
+  EXPECT_EQ(s, FileStatus::DeviceFull());
+  EXPECT_EQ(f.Write(), FileStatus::DeviceFull());
+  EXPECT_EQ(f.Close(), FileStatus::DeviceFull());
+}
+
+}  // namespace
+}  // namespace vqrvfy

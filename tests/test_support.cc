@@ -1,0 +1,160 @@
+#include "tests/test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "display/displays.h"
+
+namespace vqrvfy::test {
+
+ScratchFolder::ScratchFolder() {
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd)) previous_ = cwd;
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vqrvfy.XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  path_ = ::mkdtemp(buf.data());
+  if (::chdir(path_.c_str()) != 0) std::abort();
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) std::abort();
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void RecordingDisplay::Show(const PanelView& panel) {
+  panel.set_event_code(event_code);
+  lines.push_back(RecordLine(panel));
+}
+
+int32_t FakeFtpClient::PrepareSession(int32_t session, int32_t value) {
+  calls.push_back("prepare " + std::to_string(session) + " " + std::to_string(value));
+  return 0;
+}
+
+int32_t FakeFtpClient::FetchRemoteFile(int32_t session, const char* local,
+                                       const char* remote, int32_t, int32_t) {
+  calls.push_back("fetch " + std::to_string(session) + " " + local + " " + remote);
+  if (fail) return -1;
+  WriteFile(local, table);
+  return 1;
+}
+
+int32_t FakeFtpClient::ReadLastError(int32_t session, char* buf, int32_t size) {
+  calls.push_back("error " + std::to_string(session) + " " + std::to_string(size));
+  // Like a client library: up to size bytes, NUL-terminated only if room.
+  size_t n = std::min(error_text.size(), size_t(size));
+  std::memcpy(buf, error_text.data(), n);
+  if (n < size_t(size)) buf[n] = '\0';
+  return 0;
+}
+
+TestModule::TestModule()
+    : module(std::make_unique<Module>(
+          Module::Services{&platform, &display, &ftp, 2000})) {}
+
+HostBlocks::HostBlocks()
+    : tc(VQRVFY_TRANSFER_CONTROL_SIZE, 0xEE),
+      hs(VQRVFY_HOST_STATUS_SIZE, 'h'),
+      report(VQRVFY_REPORT_TEXT_SIZE, 'r') {
+  report[0] = '\0';
+  tc[0] = '1';
+  tc[1] = '1';
+  // A session handle of 7, little-endian.
+  tc[VQRVFY_TC_FTP_SESSION] = 7;
+  tc[VQRVFY_TC_FTP_SESSION + 1] = tc[VQRVFY_TC_FTP_SESSION + 2] =
+      tc[VQRVFY_TC_FTP_SESSION + 3] = 0;
+}
+
+void HostBlocks::SetText(size_t offset, size_t width, const std::string& text) {
+  std::memset(tc.data() + offset, 0, width);
+  std::memcpy(tc.data() + offset, text.data(), std::min(width, text.size()));
+}
+
+std::string HostBlocks::Text(size_t offset, size_t width) const {
+  return std::string(reinterpret_cast<const char*>(tc.data() + offset), width);
+}
+
+uint16_t HostBlocks::log_count() const {
+  return uint16_t(tc[VQRVFY_TC_LOG_COUNT] | tc[VQRVFY_TC_LOG_COUNT + 1] << 8);
+}
+
+std::string HostBlocks::log_entry(int n) const {
+  return Text(VQRVFY_TC_LOG_ENTRIES + VQRVFY_LOG_ENTRY_SIZE * (n - 1),
+              VQRVFY_LOG_ENTRY_SIZE);
+}
+
+std::string HostBlocks::report_text() const {
+  return std::string(report.data(), strnlen(report.data(), report.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string SampleSettings(const std::string& ftp_id) {
+  std::string s(2721, '.');
+  auto put = [&](size_t at, const std::string& v) { s.replace(at, v.size(), v); };
+  put(0, "TRANSFER FILE                 ");
+  put(30, "RESULT FILE                   ");
+  put(2265, (ftp_id + "        ").substr(0, 8));
+  put(2281, "HEADER TEXT ONE                         ");
+  put(2321, "HEADER TEXT TWO                         ");
+  put(2400, "000000000");
+  put(2409, "00");
+  put(2411, "HCODE0001");
+  return s;
+}
+
+std::string TransferHeader() {
+  std::string r(248, 'h');
+  r[13] = 'H';
+  return r;
+}
+
+std::string TransferData(int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "DATA%09d", n);
+  std::string r(248, 'd');
+  r.replace(0, 13, buf);
+  r[13] = 'D';
+  return r;
+}
+
+std::string TransferTrailer(uint64_t count) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08llu", static_cast<unsigned long long>(count));
+  std::string r(248, 't');
+  r[13] = 'T';
+  r.replace(14, 8, buf);
+  return r;
+}
+
+std::string Lines(const std::vector<std::string>& records) {
+  std::string out;
+  for (const std::string& r : records) out += r + "\r\n";
+  return out;
+}
+
+}  // namespace vqrvfy::test

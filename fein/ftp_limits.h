@@ -1,0 +1,24 @@
+// How long a fetch waits on a server that does not answer, so that a dead or
+// stalled server cannot hold the operator for ever.
+#ifndef VQRVFY_FEIN_FTP_LIMITS_H_
+#define VQRVFY_FEIN_FTP_LIMITS_H_
+
+namespace vqrvfy {
+
+struct FtpLimits {
+  // Connecting, the TLS handshake and the login together.
+  long connect_timeout_ms = 20000;
+  // A reply the server owes, or a transfer slower than stall_bytes_per_second
+  // for this long, ends the fetch.
+  long stall_seconds = 30;
+  long stall_bytes_per_second = 1;
+};
+
+// The limits that every later fetch uses. For tests, which shorten them;
+// the module itself always runs with the defaults.
+void SetFtpLimits(const FtpLimits& limits);
+FtpLimits GetFtpLimits();
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_FEIN_FTP_LIMITS_H_

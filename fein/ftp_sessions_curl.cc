@@ -1,0 +1,453 @@
+// The FTP client on libcurl: a table of sessions behind small integer
+// handles, each holding a server URL (or a local folder) and credentials in
+// memory, and the three operations the FEIN check calls on them.
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "fein/ftp_client.h"
+#include "fein/ftp_limits.h"
+#include "fein/ftp_url.h"
+#include "platform/platform.h"
+
+namespace vqrvfy {
+namespace {
+
+struct Session {
+  FtpTarget target;
+  std::string user;
+  std::string password;
+  bool require_tls = false;
+  std::string last_error;
+};
+
+// Overwrites a secret before its memory goes back to the heap.
+void Wipe(std::string* s) {
+  volatile char* p = s->data();
+  for (size_t i = 0; i < s->size(); ++i) p[i] = '\0';
+  s->clear();
+}
+
+// Removes every occurrence of the password from a text meant for the
+// operator. Nothing should put it there; this makes sure.
+std::string Scrub(std::string text, const std::string& password) {
+  if (password.empty()) return text;
+  for (size_t at = text.find(password); at != std::string::npos;
+       at = text.find(password, at)) {
+    text.replace(at, password.size(), "*****");
+    at += 5;
+  }
+  return text;
+}
+
+std::string ErrorText(const IoResult& r) { return std::strerror(r.error); }
+
+class SessionTable {
+ public:
+  int32_t Open(FtpTarget target, const char* user, const char* password,
+               uint32_t flags) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (next_ == INT32_MAX) return -1;
+    int32_t handle = next_++;
+    Session& s = sessions_[handle];
+    s.target = std::move(target);
+    if (s.target.scheme != FtpScheme::kFile) {
+      s.user = user ? user : "";
+      if (!s.user.empty()) s.password = password ? password : "";
+      s.require_tls = (flags & 1u) != 0;
+    }
+    return handle;
+  }
+
+  void Close(int32_t handle) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) return;
+    Wipe(&it->second.password);
+    sessions_.erase(it);
+  }
+
+  // A copy of the session for one fetch; false when it is not open.
+  bool Get(int32_t handle, Session* out) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) return false;
+    *out = it->second;
+    return true;
+  }
+
+  // Keeps the description of the session's last failure ("" after success).
+  bool SetError(int32_t handle, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) return false;
+    it->second.last_error = Scrub(text, it->second.password);
+    return true;
+  }
+
+  std::string Error(int32_t handle) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) {
+      return "FTP session " + std::to_string(handle) + " is not open.";
+    }
+    return it->second.last_error;
+  }
+
+  FtpLimits limits() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return limits_;
+  }
+  void set_limits(const FtpLimits& limits) {
+    std::lock_guard<std::mutex> lock(mu_);
+    limits_ = limits;
+  }
+
+ private:
+  std::mutex mu_;
+  std::map<int32_t, Session> sessions_;
+  int32_t next_ = 1;
+  FtpLimits limits_;
+};
+
+SessionTable& Table() {
+  // Never destroyed: a host may close sessions during its own exit.
+  static SessionTable* table = new SessionTable;
+  return *table;
+}
+
+// The download lands beside its target and replaces it only when whole, so
+// a broken transfer never leaves a partial table or damages an old one.
+class Landing {
+ public:
+  Landing(Platform* platform, std::string target)
+      : platform_(platform), target_(std::move(target)), temp_(target_ + ".part") {}
+  ~Landing() {
+    if (file_ != nullptr) {
+      file_->Close();
+      file_.reset();
+      platform_->Remove(temp_);
+    }
+  }
+
+  bool Open(std::string* error) {
+    IoResult r = platform_->OpenForWrite(temp_, &file_);
+    if (!r.ok()) *error = "Could not create " + temp_ + ": " + ErrorText(r);
+    return r.ok();
+  }
+
+  bool Write(const char* data, size_t n, std::string* error) {
+    IoResult r = file_->Write(data, n);
+    if (!r.ok()) *error = "Could not write " + temp_ + ": " + ErrorText(r);
+    return r.ok();
+  }
+
+  bool Commit(std::string* error) {
+    IoResult r = file_->Sync();
+    if (r.ok()) r = file_->Close();
+    if (!r.ok()) {
+      *error = "Could not write " + temp_ + ": " + ErrorText(r);
+      return false;
+    }
+    file_.reset();
+    r = platform_->Rename(temp_, target_);
+    if (!r.ok()) {
+      platform_->Remove(temp_);
+      *error = "Could not replace " + target_ + ": " + ErrorText(r);
+    }
+    return r.ok();
+  }
+
+ private:
+  Platform* platform_;
+  std::string target_;
+  std::string temp_;
+  std::unique_ptr<WritableFile> file_;
+};
+
+bool ReadWholeFile(Platform* platform, const std::string& path,
+                   std::string* out, IoResult* result) {
+  std::unique_ptr<ReadableFile> file;
+  *result = platform->OpenForRead(path, &file);
+  if (!result->ok()) return false;
+  char buf[65536];
+  for (;;) {
+    size_t got = 0;
+    *result = file->Read(buf, sizeof buf, &got);
+    if (!result->ok()) return false;
+    if (got == 0) return true;
+    out->append(buf, got);
+  }
+}
+
+// A file:// session: the folder stands in for the server.
+bool CopyFromFolder(Platform* platform, const Session& s,
+                    const std::string& local, const std::string& remote,
+                    std::string* error) {
+  if (remote.find('/') != std::string::npos || remote == "." || remote == "..") {
+    *error = "The name " + remote + " is not a file name.";
+    return false;
+  }
+  std::string source = s.target.folder + remote;
+  std::unique_ptr<ReadableFile> in;
+  IoResult r = platform->OpenForRead(source, &in);
+  if (r.code == IoCode::kNotFound) {
+    *error = "The file " + remote + " was not found in " + s.target.folder;
+    return false;
+  }
+  if (r.code == IoCode::kNotRegular) {
+    *error = source + " is not a regular file.";
+    return false;
+  }
+  if (!r.ok()) {
+    *error = "Could not open " + source + ": " + ErrorText(r);
+    return false;
+  }
+  Landing landing(platform, local);
+  if (!landing.Open(error)) return false;
+  char buf[65536];
+  for (;;) {
+    size_t got = 0;
+    r = in->Read(buf, sizeof buf, &got);
+    if (!r.ok()) {
+      *error = "Could not read " + source + ": " + ErrorText(r);
+      return false;
+    }
+    if (got == 0) break;
+    if (!landing.Write(buf, got, error)) return false;
+  }
+  return landing.Commit(error);
+}
+
+// --- libcurl
+
+bool GlobalInit(std::string* error) {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (result != CURLE_OK) {
+    *error = std::string("The FTP client could not start: ") +
+             curl_easy_strerror(result);
+  }
+  return result == CURLE_OK;
+}
+
+struct Transfer {
+  Landing* landing;
+  std::string write_error;
+  std::string last_reply;  // the server's last line on the control connection
+};
+
+size_t OnData(char* data, size_t size, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  // Returning less than given makes libcurl end the transfer.
+  return t->landing->Write(data, size * n, &t->write_error) ? size * n : 0;
+}
+
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  // Only the server's replies are kept; what we send (the password among
+  // it) is never looked at.
+  if (type != CURLINFO_HEADER_IN) return 0;
+  std::string_view line(data, size);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  if (!line.empty()) {
+    static_cast<Transfer*>(user)->last_reply.assign(line.substr(0, 200));
+  }
+  return 0;
+}
+
+// Every percent-encoded but the unreserved characters, so that the name
+// reaches the server exactly as given, quotes included.
+std::string EscapeName(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+        c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
+// takes only one CA file, so both go in as one block.
+bool AddTrustedCertificates(Platform* platform, CURL* curl,
+                            std::string* block, std::string* error) {
+  const char* extra = std::getenv("VQRVFY_CA_FILE");
+  if (extra == nullptr || *extra == '\0') return true;
+  IoResult r;
+  std::string added;
+  if (!ReadWholeFile(platform, extra, &added, &r)) {
+    *error = std::string("The certificate file ") + extra +
+             " (VQRVFY_CA_FILE) could not be read: " +
+             (r.code == IoCode::kNotRegular ? "not a regular file"
+                                            : ErrorText(r));
+    return false;
+  }
+#if LIBCURL_VERSION_NUM >= 0x075400
+  char* system_file = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &system_file) == CURLE_OK &&
+      system_file != nullptr) {
+    ReadWholeFile(platform, system_file, block, &r);
+  }
+#endif
+  *block += "\n";
+  *block += added;
+  curl_blob blob{block->data(), block->size(), CURL_BLOB_NOCOPY};
+  CURLcode c = curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+  if (c != CURLE_OK) {
+    *error = std::string("The certificate file ") + extra +
+             " (VQRVFY_CA_FILE) could not be used: " + curl_easy_strerror(c);
+    return false;
+  }
+  return true;
+}
+
+std::string DescribeFailure(CURLcode code, const char* detail,
+                            const Transfer& t) {
+  if (code == CURLE_WRITE_ERROR && !t.write_error.empty()) return t.write_error;
+  std::string text = curl_easy_strerror(code);
+  if (detail[0] != '\0') {
+    std::string d(detail);
+    while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+    text = d.find(text) == std::string::npos ? text + ": " + d : d;
+  }
+  // An error reply says in the server's words what went wrong.
+  if (!t.last_reply.empty() &&
+      (t.last_reply[0] == '4' || t.last_reply[0] == '5')) {
+    text += "\r\nServer reply: " + t.last_reply;
+  }
+  return text;
+}
+
+bool FetchOverFtp(Platform* platform, const Session& s,
+                  const std::string& local, const std::string& remote,
+                  std::string* error) {
+  if (!GlobalInit(error)) return false;
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
+                                              curl_easy_cleanup);
+  if (!curl) {
+    *error = "The FTP client could not start a transfer.";
+    return false;
+  }
+  CURL* c = curl.get();
+  std::string url = s.target.url + EscapeName(remote);
+  FtpLimits limits = Table().limits();
+  char detail[CURL_ERROR_SIZE] = {};
+  std::string ca_block;
+  if (!AddTrustedCertificates(platform, c, &ca_block, error)) return false;
+
+  Landing landing(platform, local);
+  if (!landing.Open(error)) return false;
+  Transfer t{&landing, {}, {}};
+
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+#else
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS, long(CURLPROTO_FTP | CURLPROTO_FTPS));
+#endif
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // the host's signals are its own
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+  curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
+  curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);  // passive: EPSV, then PASV
+  if (!s.user.empty()) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, s.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.c_str());
+  }
+  // With TLS required, libcurl gives up before USER when AUTH TLS fails.
+  bool tls = s.target.scheme == FtpScheme::kFtps || s.require_tls;
+  curl_easy_setopt(c, CURLOPT_USE_SSL, long(tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stall_seconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &t);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);  // feeds OnDebug; prints nothing
+
+  CURLcode code = curl_easy_perform(c);
+  if (code != CURLE_OK) {
+    *error = DescribeFailure(code, detail, t);
+    return false;
+  }
+  return landing.Commit(error);
+}
+
+class CurlFtpClient final : public FtpClient {
+ public:
+  int32_t PrepareSession(int32_t session, int32_t) override {
+    return Table().SetError(session, "") ? 0 : -1;
+  }
+
+  int32_t FetchRemoteFile(int32_t session, const char* local_path,
+                          const char* remote_name, int32_t,
+                          int32_t) override {
+    Session s;
+    if (!Table().Get(session, &s)) return -1;
+    std::string error;
+    bool ok;
+    if (local_path == nullptr || *local_path == '\0' ||
+        remote_name == nullptr || *remote_name == '\0') {
+      error = "No local path or remote name was given.";
+      ok = false;
+    } else if (s.target.scheme == FtpScheme::kFile) {
+      ok = CopyFromFolder(Platform::Default(), s, local_path, remote_name,
+                          &error);
+    } else {
+      ok = FetchOverFtp(Platform::Default(), s, local_path, remote_name,
+                        &error);
+    }
+    Table().SetError(session, ok ? "" : Scrub(error, s.password));
+    Wipe(&s.password);
+    return ok ? 0 : -1;
+  }
+
+  int32_t ReadLastError(int32_t session, char* buf, int32_t size) override {
+    if (buf == nullptr || size <= 0) return -1;
+    std::string text = Table().Error(session);
+    size_t n = text.size() < size_t(size) ? text.size() : size_t(size) - 1;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    return 0;
+  }
+};
+
+}  // namespace
+
+FtpClient* DefaultFtpClient() {
+  static CurlFtpClient* client = new CurlFtpClient;
+  return client;
+}
+
+int32_t OpenSession(const char* url, const char* user, const char* password,
+                    uint32_t flags) {
+  FtpTarget target;
+  if (!ParseFtpUrl(url ? url : "", &target)) return -1;
+  return Table().Open(std::move(target), user, password, flags);
+}
+
+void CloseSession(int32_t session) { Table().Close(session); }
+
+void SetFtpLimits(const FtpLimits& limits) { Table().set_limits(limits); }
+FtpLimits GetFtpLimits() { return Table().limits(); }
+
+}  // namespace vqrvfy

@@ -1,0 +1,129 @@
+#include "fein/ftp_url.h"
+
+#include <cstring>
+
+namespace vqrvfy {
+namespace {
+
+bool TakePrefix(std::string_view* s, std::string_view prefix) {
+  if (s->size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = (*s)[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  s->remove_prefix(prefix.size());
+  return true;
+}
+
+bool IsAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A URL path ("/" or "/a/b/"), percent-escapes decoded into *decoded. Only
+// the characters a URL path may hold; no control character once decoded.
+bool DecodePath(std::string_view path, std::string* decoded) {
+  if (path.empty() || path.front() != '/' || path.back() != '/') return false;
+  decoded->clear();
+  for (size_t i = 0; i < path.size(); ++i) {
+    char c = path[i];
+    if (c == '%') {
+      if (i + 2 >= path.size()) return false;
+      int hi = HexValue(path[i + 1]), lo = HexValue(path[i + 2]);
+      if (hi < 0 || lo < 0) return false;
+      c = char(hi * 16 + lo);
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+      i += 2;
+    } else if (!IsAlnum(c) && !std::strchr("-._~!$&'()*+,;=:@/", c)) {
+      return false;
+    }
+    *decoded += c;
+  }
+  return true;
+}
+
+bool ValidPort(std::string_view port) {
+  if (port.empty() || port.size() > 5) return false;
+  long value = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
+// host[:port], the host a name, an IPv4 address or a bracketed IPv6 one.
+bool ValidAuthority(std::string_view a) {
+  std::string_view host = a, port;
+  if (!a.empty() && a.front() == '[') {
+    size_t close = a.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : a.substr(1, close - 1)) {
+      if (HexValue(c) < 0 && c != ':' && c != '.') return false;
+    }
+    std::string_view rest = a.substr(close + 1);
+    if (rest.empty()) return true;
+    return rest.front() == ':' && ValidPort(rest.substr(1));
+  }
+  size_t colon = a.find(':');
+  if (colon != std::string_view::npos) {
+    host = a.substr(0, colon);
+    port = a.substr(colon + 1);
+    if (!ValidPort(port)) return false;
+  }
+  if (host.empty()) return false;
+  for (char c : host) {
+    if (!IsAlnum(c) && c != '-' && c != '.' && c != '_') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseFtpUrl(std::string_view url, FtpTarget* target) {
+  std::string_view rest = url;
+  std::string scheme;
+  if (TakePrefix(&rest, "ftp://")) {
+    target->scheme = FtpScheme::kFtp;
+    scheme = "ftp://";
+  } else if (TakePrefix(&rest, "ftps://")) {
+    target->scheme = FtpScheme::kFtps;
+    scheme = "ftps://";
+  } else if (TakePrefix(&rest, "file://")) {
+    target->scheme = FtpScheme::kFile;
+  } else {
+    return false;
+  }
+
+  std::string decoded;
+  if (target->scheme == FtpScheme::kFile) {
+    if (!DecodePath(rest, &decoded)) return false;
+#ifdef _WIN32
+    // file:///C:/dir/ names the folder C:/dir/.
+    if (decoded.size() >= 4 && decoded[2] == ':' && decoded[3] == '/') {
+      decoded.erase(0, 1);
+    }
+#endif
+    target->folder = decoded;
+    target->url.clear();
+    return true;
+  }
+
+  size_t slash = rest.find('/');
+  if (slash == std::string_view::npos) return false;
+  if (!ValidAuthority(rest.substr(0, slash))) return false;
+  if (!DecodePath(rest.substr(slash), &decoded)) return false;
+  target->url = scheme + std::string(rest);
+  target->folder.clear();
+  return true;
+}
+
+}  // namespace vqrvfy

@@ -1,0 +1,29 @@
+// The session URLs a host may open: ftp://host[:port]/[dir/],
+// ftps://host[:port]/[dir/] and file:///absolute/dir/.
+#ifndef VQRVFY_FEIN_FTP_URL_H_
+#define VQRVFY_FEIN_FTP_URL_H_
+
+#include <string>
+#include <string_view>
+
+namespace vqrvfy {
+
+enum class FtpScheme { kFtp, kFtps, kFile };
+
+struct FtpTarget {
+  FtpScheme scheme = FtpScheme::kFtp;
+  // ftp and ftps: the URL with its scheme in lower case, ending in '/', to
+  // which the escaped remote name is appended.
+  std::string url;
+  // file: the folder's path on disk, percent-escapes decoded, ending in '/'.
+  std::string folder;
+};
+
+// False when the URL is not of one of the forms above: a missing or other
+// scheme, credentials or a query in the URL, a port out of range, a path
+// that does not end in '/', a bad percent-escape.
+bool ParseFtpUrl(std::string_view url, FtpTarget* target);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_FEIN_FTP_URL_H_

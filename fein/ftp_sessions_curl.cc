@@ -258,8 +258,13 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
     line.remove_suffix(1);
   }
-  if (!line.empty()) {
-    static_cast<Transfer*>(user)->last_reply.assign(line.substr(0, 200));
+  size_t end = line.rfind('\n');
+  if (end != std::string_view::npos) line.remove_prefix(end + 1);
+  if (line.empty()) return 0;
+  std::string& reply = static_cast<Transfer*>(user)->last_reply;
+  reply.assign(line.substr(0, 200));
+  for (char& c : reply) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // a NUL would cut it
   }
   return 0;
 }
@@ -338,6 +343,13 @@ bool FetchOverFtp(Platform* platform, const Session& s,
                   const std::string& local, const std::string& remote,
                   std::string* error) {
   if (!GlobalInit(error)) return false;
+  std::string url = s.target.url + EscapeName(remote);
+  FtpLimits limits = Table().limits();
+  // Everything the handle points at outlives it.
+  char detail[CURL_ERROR_SIZE] = {};
+  std::string ca_block;
+  Landing landing(platform, local);
+  Transfer t{&landing, {}, {}};
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
                                               curl_easy_cleanup);
   if (!curl) {
@@ -345,15 +357,8 @@ bool FetchOverFtp(Platform* platform, const Session& s,
     return false;
   }
   CURL* c = curl.get();
-  std::string url = s.target.url + EscapeName(remote);
-  FtpLimits limits = Table().limits();
-  char detail[CURL_ERROR_SIZE] = {};
-  std::string ca_block;
   if (!AddTrustedCertificates(platform, c, &ca_block, error)) return false;
-
-  Landing landing(platform, local);
   if (!landing.Open(error)) return false;
-  Transfer t{&landing, {}, {}};
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
 #if LIBCURL_VERSION_NUM >= 0x075500

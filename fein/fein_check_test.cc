@@ -88,10 +88,13 @@ class FeinCheck : public testing::Test {
   }
   Module& m() { return *module_; }
   std::string table_path() const { return folder_.path() + "/FEINTBL.FLE"; }
-  std::string MessageBytes(size_t n) { return std::string(m().error_message(), n); }
+  std::string MessageBytes(size_t n) {
+    return std::string(m().error_message(), n);
+  }
   void SetSession(int32_t session) {
     for (int i = 0; i < 4; ++i) {
-      blocks_.tc[tc::kFtpSession.offset + i] = uint8_t(uint32_t(session) >> (8 * i));
+      blocks_.tc[tc::kFtpSession.offset + i] =
+          uint8_t(uint32_t(session) >> (8 * i));
     }
   }
 
@@ -107,6 +110,7 @@ class FeinCheck : public testing::Test {
     EXPECT_EQ(ReadFile("FTPQDA.CFG"), want);
     EXPECT_FALSE(m().fein_file.marked_open);
     EXPECT_EQ(blocks_.hs[hs::kDownloadFlag.offset], '1');
+    EXPECT_TRUE(test::Exists("FEINTBL.FLE"));  // it stays after the run
   }
 
   // The run ended with this message in the error dialog and the settings
@@ -117,14 +121,18 @@ class FeinCheck : public testing::Test {
     EXPECT_EQ(MessageBytes(message.size()), message);
     std::string json;
     for (char c : message) {
-      if (c == '\r') json += "\\r";
-      else if (c == '\n') json += "\\n";
-      else if (c == '"') json += "\\\"";
-      else if (c != '\0') json += c;
+      switch (c) {
+        case '\r': json += "\\r"; break;
+        case '\n': json += "\\n"; break;
+        case '"': json += "\\\""; break;
+        case '\0': break;  // the message ends there
+        default: json += c;
+      }
     }
-    EXPECT_EQ(display_.lines, std::vector<std::string>{
-        "{\"panel\":\"FTPERROR\",\"mode\":0,\"title\":\"Error!\",\"message\":\"" +
-        json + "\"}"});
+    EXPECT_EQ(display_.lines,
+              std::vector<std::string>{"{\"panel\":\"FTPERROR\",\"mode\":0,"
+                                       "\"title\":\"Error!\",\"message\":\"" +
+                                       json + "\"}"});
     EXPECT_EQ(std::string(m().settings_record.data(), 2721), settings_);
     EXPECT_EQ(ReadFile("FTPQDA.CFG"), settings_);
     EXPECT_FALSE(m().fein_file.marked_open);
@@ -146,11 +154,13 @@ std::string NotFound(const std::string& id_as_stored) {
 
 std::string NotDownloaded(const std::string& client_text) {
   return "VERIFICATION ERROR: Provider FEIN Table could not be downloaded!"
-         "\r\n\r\n" + client_text + kCannot + std::string(1, '\0');
+         "\r\n\r\n" +
+         client_text + kCannot + std::string(1, '\0');
 }
 
 const std::string kNotOpened =
-    std::string("VERIFICATION ERROR: Provider FEIN Table could not be opened!") +
+    std::string(
+        "VERIFICATION ERROR: Provider FEIN Table could not be opened!") +
     kCannot;
 const std::string kNotRead =
     std::string("VERIFICATION ERROR: Provider FEIN Table could not be read!") +
@@ -165,21 +175,22 @@ TEST_F(FeinCheck, FindsTheProvider) {
   };
   const Case cases[] = {
       {"first of two matches", "PROV0001",
-       Lines({"PROV0001 111111111 01", "PROV0001 222222222 02"}), "11111111101"},
+       Lines({"PROV0001 111111111 01", "PROV0001 222222222 02"}),
+       "11111111101"},
       {"match on the last record", "PROV0001",
        Lines({"AAAA0001 999999999 99", "BBBB0002 888888888 88",
               "PROV0001 333333333 03"}),
        "33333333303"},
       {"lower case in the settings", "prov0001",
        Lines({"PROV0001 444444444 04"}), "44444444404"},
-      {"only letters change case", "pr-v.0_1",
-       Lines({"PR-V.0_1 454545454 45"}), "45454545445"},
+      {"only letters change case", "pr-v.0_1", Lines({"PR-V.0_1 454545454 45"}),
+       "45454545445"},
       {"LF line ends", "PROV0001",
        "AAAA0001 999999999 99\nPROV0001 555555555 05\n", "55555555505"},
-      {"short ID padded alike", "abc     ",
-       Lines({"ABC      666666666 06"}), "66666666606"},
-      {"separators are not read", "PROV0001",
-       Lines({"PROV0001x777777777y07"}), "77777777707"},
+      {"short ID padded alike", "abc     ", Lines({"ABC      666666666 06"}),
+       "66666666606"},
+      {"separators are not read", "PROV0001", Lines({"PROV0001x777777777y07"}),
+       "77777777707"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,8 +205,8 @@ TEST_F(FeinCheck, FindsTheProvider) {
     EXPECT_EQ(ftp.flag_during_fetch, '0');
     EXPECT_EQ(ftp.calls,
               (std::vector<std::string>{
-                  "prepare 7 1",
-                  "fetch 7 " + scratch.path() + "/FEINTBL.FLE 'QDA.PZELKVQR.CLNC' 0 0"}));
+                  "prepare 7 1", "fetch 7 " + scratch.path() +
+                                     "/FEINTBL.FLE 'QDA.PZELKVQR.CLNC' 0 0"}));
   }
 }
 

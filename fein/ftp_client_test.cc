@@ -1,5 +1,7 @@
 // The FTP client against real servers on 127.0.0.1: pyftpdlib for plain FTP
 // (well-behaved or not), pure-ftpd for TLS, and local folders.
+#include "fein/ftp_client.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "fein/ftp_client.h"
 #include "fein/ftp_limits.h"
 #include "tests/ftp_server_fixture.h"
 #include "tests/test_support.h"
@@ -17,8 +18,8 @@ namespace vqrvfy {
 namespace {
 
 using test::Exists;
-using test::PyFtpServer;
 using test::PureFtpServer;
+using test::PyFtpServer;
 using test::ReadFile;
 using test::ScratchFolder;
 using test::WriteFile;
@@ -30,13 +31,15 @@ const std::string kTable = "PROV0001 123456789 01\nPROV0002 987654321 02\n";
 // What a failed fetch must leave as it was.
 const std::string kOldTable = "OLD0001  111111111 11\r\n";
 
-// Limits short enough that a dead server costs a test about a second.
+// Limits short enough that a server that stops costs a test a second, and
+// loose enough that a healthy one on a busy machine never trips them.
 class ShortLimits {
  public:
-  ShortLimits() : saved_(GetFtpLimits()) {
+  ShortLimits(long reply_seconds, long stall_seconds) : saved_(GetFtpLimits()) {
     FtpLimits l;
-    l.connect_timeout_ms = 2000;
-    l.stall_seconds = 1;
+    l.connect_timeout_ms = 10000;
+    l.reply_timeout_seconds = reply_seconds;
+    l.stall_seconds = stall_seconds;
     l.stall_bytes_per_second = 1 << 20;
     SetFtpLimits(l);
   }
@@ -128,9 +131,9 @@ struct FtpCase {
   const char* name;
   Server server;
   PyFtpServer::Retr retr;
-  const char* scheme;   // "ftp" or "ftps"
-  const char* folder;   // below the served root, in the URL too
-  const char* user;     // "" on both sides: anonymous
+  const char* scheme;  // "ftp" or "ftps"
+  const char* folder;  // below the served root, in the URL too
+  const char* user;    // "" on both sides: anonymous
   const char* password;
   uint32_t flags;
   bool table_on_server;
@@ -147,20 +150,20 @@ const FtpCase kFtpCases[] = {
      true, false, true, "", false},
     {"FolderInUrl", Server::kPlain, R::kNormal, "ftp", "in/qda/", kUser,
      kPassword, 0, true, false, true, "", false},
-    {"Anonymous", Server::kPlain, R::kNormal, "ftp", "", "", "", 0, true,
-     false, true, "", false},
+    {"Anonymous", Server::kPlain, R::kNormal, "ftp", "", "", "", 0, true, false,
+     true, "", false},
     {"WrongPassword", Server::kPlain, R::kNormal, "ftp", "", kUser, "Wr0ng-pw",
      0, true, false, false, "530", false},
     {"NothingListening", Server::kNothingListening, R::kNormal, "ftp", "",
      kUser, kPassword, 0, true, false, false, "connect", false},
-    {"TableMissing", Server::kPlain, R::kNormal, "ftp", "", kUser, kPassword,
-     0, false, false, false, "550", false},
+    {"TableMissing", Server::kPlain, R::kNormal, "ftp", "", kUser, kPassword, 0,
+     false, false, false, "550", false},
     {"DroppedMidTransfer", Server::kPlain, R::kDrop, "ftp", "", kUser,
      kPassword, 0, true, false, false, "", false},
     {"StallsMidTransfer", Server::kPlain, R::kStall, "ftp", "", kUser,
      kPassword, 0, true, false, false, "too slow", false},
     {"NeverAnswersRetr", Server::kPlain, R::kMute, "ftp", "", kUser, kPassword,
-     0, true, false, false, "imeout", false},
+     0, true, false, false, "server response timeout", false},
     {"TlsRequiredServerWithoutTls", Server::kPlain, R::kNormal, "ftp", "",
      kUser, kPassword, 1, true, false, false, "SSL", true},
     {"ImplicitTlsServerWithoutTls", Server::kPlain, R::kNormal, "ftps", "",
@@ -181,7 +184,7 @@ TEST_P(FtpFetch, Outcome) {
     GTEST_SKIP() << PureFtpServer::Unavailable();
   }
   ScratchFolder folder;
-  ShortLimits limits;
+  ShortLimits limits(c.retr == R::kMute ? 1 : 10, c.retr == R::kStall ? 1 : 10);
   const std::string served = folder.path() + "/served";
   std::filesystem::create_directories(served);
   if (c.table_on_server) PutTable(served + "/" + c.folder, kTable);
@@ -191,8 +194,8 @@ TEST_P(FtpFetch, Outcome) {
   std::string why, url;
   switch (c.server) {
     case Server::kPlain:
-      ASSERT_TRUE(plain.Start(folder.path(), served, c.user, kPassword,
-                              c.retr, &why))
+      ASSERT_TRUE(
+          plain.Start(folder.path(), served, c.user, kPassword, c.retr, &why))
           << why;
       url = plain.url();
       break;
@@ -252,13 +255,13 @@ INSTANTIATE_TEST_SUITE_P(Servers, FtpFetch, testing::ValuesIn(kFtpCases),
 
 TEST(FtpFetch, CaFileThatCannotBeRead) {
   ScratchFolder folder;
-  ShortLimits limits;
+  ShortLimits limits(10, 10);
   const std::string served = folder.path() + "/served";
   PutTable(served, kTable);
   PyFtpServer server;
   std::string why;
-  ASSERT_TRUE(server.Start(folder.path(), served, kUser, kPassword,
-                           R::kNormal, &why))
+  ASSERT_TRUE(
+      server.Start(folder.path(), served, kUser, kPassword, R::kNormal, &why))
       << why;
   const std::string local = folder.path() + "/FEINTBL.FLE";
   WriteFile(local, kOldTable);
@@ -275,14 +278,15 @@ TEST(FtpFetch, CaFileThatCannotBeRead) {
 
 TEST(FolderFetch, Outcomes) {
   // Bytes the copy must keep exactly: CR LF, LF alone, Latin-1.
-  const std::string bytes = "PROV0001 123456789 01\r\nPROV0002 98765432\xE9 02\n";
+  const std::string bytes =
+      "PROV0001 123456789 01\r\nPROV0002 98765432\xE9 02\n";
   struct Case {
     const char* name;
-    const char* folder;    // below the scratch folder, as on disk
-    const char* url_tail;  // the same, as the URL spells it
-    const char* table_as;  // "file", "folder" or "" (none)
-    const char* local;     // below the scratch folder
-    bool old_table;        // an earlier FEINTBL.FLE is there
+    const char* folder;     // below the scratch folder, as on disk
+    const char* url_tail;   // the same, as the URL spells it
+    const char* table_as;   // "file", "folder" or "" (none)
+    const char* local;      // below the scratch folder
+    bool old_table;         // an earlier FEINTBL.FLE is there
     const char* error_has;  // "" when it succeeds
   };
   const Case cases[] = {
@@ -291,10 +295,10 @@ TEST(FolderFetch, Outcomes) {
        "FEINTBL.FLE", false, ""},
       {"table missing", "tables/", "tables/", "", "FEINTBL.FLE", true,
        "was not found"},
-      {"table is a folder", "tables/", "tables/", "folder", "FEINTBL.FLE",
-       true, "not a regular file"},
-      {"local folder missing", "tables/", "tables/", "file",
-       "gone/FEINTBL.FLE", false, "Could not create"},
+      {"table is a folder", "tables/", "tables/", "folder", "FEINTBL.FLE", true,
+       "not a regular file"},
+      {"local folder missing", "tables/", "tables/", "file", "gone/FEINTBL.FLE",
+       false, "Could not create"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +353,8 @@ TEST(FtpSessions, ClosedOrUnknownHandles) {
     SCOPED_TRACE(handle);
     Outcome o = Fetch(handle, local);
     EXPECT_EQ(o.result, -1);
-    EXPECT_EQ(o.error, "FTP session " + std::to_string(handle) + " is not open.");
+    EXPECT_EQ(o.error,
+              "FTP session " + std::to_string(handle) + " is not open.");
     EXPECT_EQ(ReadFile(local), kOldTable);
   }
 }

@@ -127,7 +127,9 @@ SessionTable& Table() {
 class Landing {
  public:
   Landing(Platform* platform, std::string target)
-      : platform_(platform), target_(std::move(target)), temp_(target_ + ".part") {}
+      : platform_(platform),
+        target_(std::move(target)),
+        temp_(target_ + ".part") {}
   ~Landing() {
     if (file_ != nullptr) {
       file_->Close();
@@ -190,7 +192,8 @@ bool ReadWholeFile(Platform* platform, const std::string& path,
 bool CopyFromFolder(Platform* platform, const Session& s,
                     const std::string& local, const std::string& remote,
                     std::string* error) {
-  if (remote.find('/') != std::string::npos || remote == "." || remote == "..") {
+  if (remote.find('/') != std::string::npos || remote == "." ||
+      remote == "..") {
     *error = "The name " + remote + " is not a file name.";
     return false;
   }
@@ -290,17 +293,17 @@ std::string EscapeName(const std::string& name) {
 
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.
-bool AddTrustedCertificates(Platform* platform, CURL* curl,
-                            std::string* block, std::string* error) {
+bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
+                            std::string* error) {
   const char* extra = std::getenv("VQRVFY_CA_FILE");
   if (extra == nullptr || *extra == '\0') return true;
   IoResult r;
   std::string added;
   if (!ReadWholeFile(platform, extra, &added, &r)) {
-    *error = std::string("The certificate file ") + extra +
-             " (VQRVFY_CA_FILE) could not be read: " +
-             (r.code == IoCode::kNotRegular ? "not a regular file"
-                                            : ErrorText(r));
+    *error =
+        std::string("The certificate file ") + extra +
+        " (VQRVFY_CA_FILE) could not be read: " +
+        (r.code == IoCode::kNotRegular ? "not a regular file" : ErrorText(r));
     return false;
   }
 #if LIBCURL_VERSION_NUM >= 0x075400
@@ -376,11 +379,13 @@ bool FetchOverFtp(Platform* platform, const Session& s,
   }
   // With TLS required, libcurl gives up before USER when AUTH TLS fails.
   bool tls = s.target.scheme == FtpScheme::kFtps || s.require_tls;
-  curl_easy_setopt(c, CURLOPT_USE_SSL, long(tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   long(tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stall_seconds);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                   limits.reply_timeout_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
@@ -404,8 +409,7 @@ class CurlFtpClient final : public FtpClient {
   }
 
   int32_t FetchRemoteFile(int32_t session, const char* local_path,
-                          const char* remote_name, int32_t,
-                          int32_t) override {
+                          const char* remote_name, int32_t, int32_t) override {
     Session s;
     if (!Table().Get(session, &s)) return -1;
     std::string error;
@@ -418,8 +422,8 @@ class CurlFtpClient final : public FtpClient {
       ok = CopyFromFolder(Platform::Default(), s, local_path, remote_name,
                           &error);
     } else {
-      ok = FetchOverFtp(Platform::Default(), s, local_path, remote_name,
-                        &error);
+      ok =
+          FetchOverFtp(Platform::Default(), s, local_path, remote_name, &error);
     }
     Table().SetError(session, ok ? "" : Scrub(error, s.password));
     Wipe(&s.password);

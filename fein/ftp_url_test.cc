@@ -41,9 +41,9 @@ TEST(FtpUrl, RejectedForms) {
       "",
       "ftp://",
       "ftp:///",
-      "ftp://host",              // no '/' after the host
-      "ftp://host/dir",          // a folder must end in '/'
-      "ftp://user@host/",        // credentials go to the session, not the URL
+      "ftp://host",        // no '/' after the host
+      "ftp://host/dir",    // a folder must end in '/'
+      "ftp://user@host/",  // credentials go to the session, not the URL
       "ftp://user:pw@host/",
       "ftp://host:/",
       "ftp://host:0/",

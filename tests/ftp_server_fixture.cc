@@ -43,7 +43,8 @@ std::string Slurp(const std::string& path) {
 pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err,
             std::string* why) {
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -171,7 +172,8 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
   static const char* const kRetr[] = {"normal", "drop", "stall", "mute"};
   commands_path_ = work + "/ftp-commands.log";
   std::string log_path = work + "/ftp-server.log";
-  int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int log =
+      ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int ready[2];
   if (log < 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
     *why = std::string("no pipe or log: ") + std::strerror(errno);
@@ -224,7 +226,8 @@ std::string PureFtpServer::Unavailable() {
     return "openssl is not installed (apt-get install openssl)";
   }
   if (::geteuid() != 0) return "pure-ftpd needs root to serve a virtual user";
-  if (::getpwnam("nobody") == nullptr) return "no user 'nobody' to serve files as";
+  if (::getpwnam("nobody") == nullptr)
+    return "no user 'nobody' to serve files as";
   return "";
 }
 
@@ -267,7 +270,8 @@ bool PureFtpServer::Start(const std::string& work, const std::string& dir,
   }
 
   std::string log_path = work + "/pure-ftpd.log";
-  int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int log =
+      ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   port_ = UnusedPort();
   // -Y 2: TLS before the login; -E: no anonymous; -A: chroot; -H: no DNS.
   pid_ = Spawn({kPureFtpd, "-S", "127.0.0.1," + std::to_string(port_), "-l",

@@ -35,8 +35,10 @@ int main(int argc, char **argv) {
     size = ftell(f);
     fclose(f);
   }
-  char digits[9];
-  snprintf(digits, sizeof digits, "%08ld", size > 99999999 ? 99999999L : size);
+  if (size < 0) size = 0;
+  if (size > 99999999L) size = 99999999L;
+  char digits[24];
+  snprintf(digits, sizeof digits, "%08ld", size);
   memcpy(tc + VQRVFY_TC_FILE_SIZE, digits, 8);
 
   /* The session: little-endian, unaligned, so copied byte by byte. */

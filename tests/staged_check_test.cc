@@ -263,18 +263,20 @@ TEST(Sha256Test, KnownAnswers) {
       {std::string(120, 'q'),
        "77a2d49d72a11e41678c51f8f0cb67f5cb570f30370c3aeffe266a0d1ee43209"},
   };
+  for (bool use_cpu : {true, false}) {
   for (const Vector& v : vectors) {
-    SCOPED_TRACE(v.message.substr(0, 20));
-    Sha256 whole;
+    SCOPED_TRACE(v.message.substr(0, 20) + (use_cpu ? " (processor)" : " (portable)"));
+    Sha256 whole(use_cpu);
     whole.Update(v.message.data(), v.message.size());
     EXPECT_EQ(whole.HexDigest(), v.digest);
     // Fed in uneven pieces, the digest is the same.
-    Sha256 pieces;
+    Sha256 pieces(use_cpu);
     for (size_t at = 0, step = 1; at < v.message.size(); at += step, step = step % 97 + 13) {
       size_t n = std::min(step, v.message.size() - at);
       pieces.Update(v.message.data() + at, n);
     }
     EXPECT_EQ(pieces.HexDigest(), v.digest);
+  }
   }
 }
 

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VQRVFY_SHA_X86 1
+#endif
+
 namespace vqrvfy::cli {
 namespace {
 
@@ -20,10 +25,69 @@ constexpr uint32_t kRound[64] = {
 
 inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#ifdef VQRVFY_SHA_X86
+bool CpuHasSha() {
+  static const bool has = __builtin_cpu_supports("sha") &&
+                          __builtin_cpu_supports("sse4.1");
+  return has;
+}
+
+// The SHA extensions: each sha256rnds2 does two rounds on the state held as
+// ABEF and CDGH; sha256msg1/msg2 extend the message schedule four words at a
+// time.
+__attribute__((target("sha,sse4.1"))) void BlocksWithCpu(uint32_t* state,
+                                                         const uint8_t* data,
+                                                         size_t count) {
+  const __m128i kByteSwap =
+      _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+  tmp = _mm_shuffle_epi32(tmp, 0xB1);          // CDAB
+  state1 = _mm_shuffle_epi32(state1, 0x1B);    // EFGH
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);  // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);       // CDGH
+  for (; count > 0; --count, data += 64) {
+    __m128i abef = state0, cdgh = state1;
+    __m128i m[4];
+    for (int k = 0; k < 16; ++k) {
+      __m128i& x = m[k % 4];
+      if (k < 4) {
+        x = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * k)),
+            kByteSwap);
+      }
+      __m128i msg = _mm_add_epi32(
+          x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * k)));
+      state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+      msg = _mm_shuffle_epi32(msg, 0x0E);
+      state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
+      if (k >= 3 && k <= 14) {
+        __m128i& next = m[(k + 1) % 4];
+        next = _mm_add_epi32(next, _mm_alignr_epi8(x, m[(k + 3) % 4], 4));
+        next = _mm_sha256msg2_epu32(next, x);
+      }
+      if (k >= 1 && k <= 12) {
+        __m128i& prev = m[(k + 3) % 4];
+        prev = _mm_sha256msg1_epu32(prev, x);
+      }
+    }
+    state0 = _mm_add_epi32(state0, abef);
+    state1 = _mm_add_epi32(state1, cdgh);
+  }
+  tmp = _mm_shuffle_epi32(state0, 0x1B);       // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);    // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0); // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);    // HGFE
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), state0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), state1);
+}
+#endif
+
 }  // namespace
 
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f,
+Sha256::Sha256(bool use_cpu)
+    : use_cpu_(use_cpu),
+      state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f,
              0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
 void Sha256::Update(const void* data, size_t size) {
@@ -36,10 +100,12 @@ void Sha256::Update(const void* data, size_t size) {
     p += take;
     size -= take;
     if (buffered_ < 64) return;
-    Block(buffer_.data());
+    Blocks(buffer_.data(), 1);
     buffered_ = 0;
   }
-  for (; size >= 64; p += 64, size -= 64) Block(p);
+  Blocks(p, size / 64);
+  p += size / 64 * 64;
+  size %= 64;
   std::memcpy(buffer_.data(), p, size);
   buffered_ = size;
 }
@@ -58,6 +124,16 @@ std::string Sha256::HexDigest() {
   return out;
 }
 
+void Sha256::Blocks(const uint8_t* data, size_t count) {
+#ifdef VQRVFY_SHA_X86
+  if (use_cpu_ && CpuHasSha()) {
+    BlocksWithCpu(state_.data(), data, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, data += 64) Block(data);
+}
+
 void Sha256::Block(const uint8_t* block) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
@@ -71,19 +147,26 @@ void Sha256::Block(const uint8_t* block) {
   }
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3],
            e = state_[4], f = state_[5], g = state_[6], h = state_[7];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) +
-                  ((e & f) ^ (~e & g)) + kRound[i] + w[i];
-    uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) +
-                  ((a & b) ^ (a & c) ^ (b & c));
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
+  // Eight rounds at a time, the working variables renamed rather than
+  // shifted: round i adds into d and leaves the new a in h.
+  auto round = [&w](uint32_t x, uint32_t y, uint32_t z, uint32_t& d_,
+                    uint32_t e_, uint32_t f_, uint32_t g_, uint32_t& h_, int i) {
+    uint32_t t1 = h_ + (Rotr(e_, 6) ^ Rotr(e_, 11) ^ Rotr(e_, 25)) +
+                  ((e_ & f_) ^ (~e_ & g_)) + kRound[i] + w[i];
+    uint32_t t2 = (Rotr(x, 2) ^ Rotr(x, 13) ^ Rotr(x, 22)) +
+                  ((x & y) ^ (x & z) ^ (y & z));
+    d_ += t1;
+    h_ = t1 + t2;
+  };
+  for (int i = 0; i < 64; i += 8) {
+    round(a, b, c, d, e, f, g, h, i);
+    round(h, a, b, c, d, e, f, g, i + 1);
+    round(g, h, a, b, c, d, e, f, i + 2);
+    round(f, g, h, a, b, c, d, e, i + 3);
+    round(e, f, g, h, a, b, c, d, i + 4);
+    round(d, e, f, g, h, a, b, c, i + 5);
+    round(c, d, e, f, g, h, a, b, i + 6);
+    round(b, c, d, e, f, g, h, a, i + 7);
   }
   state_[0] += a;
   state_[1] += b;

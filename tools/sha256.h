@@ -11,14 +11,18 @@ namespace vqrvfy::cli {
 
 class Sha256 {
  public:
-  Sha256();
+  // With `use_cpu` the processor's SHA instructions are used where there
+  // are any; the result is the same either way.
+  explicit Sha256(bool use_cpu = true);
   void Update(const void* data, size_t size);
   // The digest as 64 lower-case hex digits. Call once, after the last Update.
   std::string HexDigest();
 
  private:
+  void Blocks(const uint8_t* data, size_t count);
   void Block(const uint8_t* block);
 
+  bool use_cpu_;
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> buffer_{};
   size_t buffered_ = 0;

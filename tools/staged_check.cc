@@ -1,7 +1,10 @@
 #include "tools/staged_check.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "tools/sha256.h"
 
@@ -51,20 +54,30 @@ bool AllDigits(std::string_view s) {
 
 // The input as the module reads it: lines ending in LF or CR LF, shorter
 // lines filled with blanks, blanks past 248 characters dropped.
+constexpr size_t kReadBuffer = 1 << 20;  // few, large reads
+
+// Opens `path` for reading through a buffer of kReadBuffer bytes.
+void OpenLarge(std::ifstream* in, std::vector<char>* buffer, const std::string& path) {
+  buffer->resize(kReadBuffer);
+  in->rdbuf()->pubsetbuf(buffer->data(), std::streamsize(buffer->size()));
+  in->open(path, std::ios::binary);
+}
+
 class InputReader {
  public:
-  explicit InputReader(const std::string& path) : in_(path, std::ios::binary) {}
+  explicit InputReader(const std::string& path) { OpenLarge(&in_, &buffer_, path); }
   bool Next(Record* r) {
-    std::string line;
-    if (!std::getline(in_, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!std::getline(in_, line_)) return false;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     r->fill(' ');
-    line.copy(r->data(), line.size() < kLength ? line.size() : kLength);
+    line_.copy(r->data(), line_.size() < kLength ? line_.size() : kLength);
     return true;
   }
 
  private:
+  std::vector<char> buffer_;
   std::ifstream in_;
+  std::string line_;
 };
 
 class Checker {
@@ -95,20 +108,25 @@ class Checker {
   // Characters outside the stamped fields must be `want`'s.
   void Same(uint64_t n, const char* kind, const Record& found, const Record& want,
             const Stamp* stamps, size_t count, bool count_field) {
-    for (size_t at = 0; at < kLength; ++at) {
-      bool stamped = count_field && at >= kTrailerCountAt &&
-                     at < kTrailerCountAt + kTrailerCountWidth;
-      for (size_t i = 0; i < count && !stamped; ++i) {
-        stamped = at >= stamps[i].at && at < stamps[i].at + stamps[i].width;
-      }
-      if (stamped || found[at] == want[at]) continue;
-      Problem("record " + std::to_string(n) + " (" + kind + ") at offset " +
-              std::to_string(at) + " holds " +
-              Quoted(std::string_view(found.data() + at, 1)) + ", expected " +
-              Quoted(std::string_view(want.data() + at, 1)) +
-              (kind[0] == 'i' || kind[0] == 'g' ? "" : " as in the input"));
-      return;  // one difference per record is enough to name it
+    // Most records match: compare the whole record first, with the stamped
+    // fields taken from `found`.
+    Record expected = want;
+    for (size_t i = 0; i < count; ++i) {
+      std::copy_n(found.data() + stamps[i].at, stamps[i].width,
+                  expected.data() + stamps[i].at);
     }
+    if (count_field) {
+      std::copy_n(found.data() + kTrailerCountAt, kTrailerCountWidth,
+                  expected.data() + kTrailerCountAt);
+    }
+    if (found == expected) return;
+    size_t at = 0;
+    while (found[at] == expected[at]) ++at;
+    Problem("record " + std::to_string(n) + " (" + kind + ") at offset " +
+            std::to_string(at) + " holds " +
+            Quoted(std::string_view(found.data() + at, 1)) + ", expected " +
+            Quoted(std::string_view(want.data() + at, 1)) +
+            (kind[0] == 'i' || kind[0] == 'g' ? "" : " as in the input"));
   }
 
  private:
@@ -145,7 +163,9 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
                             const SettingsRecord& settings) {
   StagedCheck out;
   Checker check(settings, &out);
-  std::ifstream staged(staged_path, std::ios::binary);
+  std::ifstream staged;
+  std::vector<char> buffer;
+  OpenLarge(&staged, &buffer, staged_path);
   if (!staged) {
     out.problems.push_back("cannot read " + staged_path);
     return out;
@@ -178,12 +198,14 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
     }
     Record r;
     std::copy(line, line + kLength, r.begin());
-    for (size_t at = 0; at < kLength; ++at) {
-      if (r[at] == '\r' || r[at] == '\n') {
-        check.Problem("line " + std::to_string(n) + " breaks at character " +
-                      std::to_string(at + 1) + "; every line is 248 characters");
-        break;
-      }
+    const void* cr = std::memchr(r.data(), '\r', kLength);
+    const void* lf = std::memchr(r.data(), '\n', kLength);
+    if (cr != nullptr || lf != nullptr) {
+      const char* at = static_cast<const char*>(
+          cr == nullptr ? lf : lf == nullptr ? cr : std::min(cr, lf));
+      check.Problem("line " + std::to_string(n) + " breaks at character " +
+                    std::to_string(at - r.data() + 1) +
+                    "; every line is 248 characters");
     }
     if (r[kType] == 'T') {
       last_trailer_line = n;

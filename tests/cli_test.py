@@ -5,6 +5,7 @@ statuses, --json, usage errors, settings, passwords, long names."""
 import hashlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -164,6 +165,28 @@ class OutcomeTest(unittest.TestCase):
                            cwd=self.ws.root)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertTrue(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
+
+
+class ExamplesTest(unittest.TestCase):
+    """The shipped example, as the demo runs it: a copy verifies to 'U'."""
+
+    def test_example_data_verifies(self):
+        examples = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "examples")
+        ws = Workspace(settings=False, table=False)
+        try:
+            for name in ("FTPQDA.CFG", "SUBMISSION.TRN", "FEIN"):
+                src = os.path.join(examples, name)
+                if os.path.isdir(src):
+                    shutil.copytree(src, ws.path(name))
+                else:
+                    shutil.copy(src, ws.path(name))
+            done = ws.run("verify", "--json", "SUBMISSION.TRN")
+            out = json.loads(done.stdout)
+            self.assertEqual((done.returncode, out["result"]), (0, "U"), out)
+            self.assertEqual(out["staged_check"]["records"], 302)
+        finally:
+            ws.close()
 
 
 class NamesAndFoldersTest(unittest.TestCase):

@@ -9,6 +9,7 @@ add_executable(vqrvfy_unit_tests
   run/startup_test.cc
   display/dialogs_test.cc
   display/displays_test.cc
+  verify/verification_test.cc
 )
 target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
 gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)

@@ -111,6 +111,7 @@ class RecordFile {
   FileStatus Set(FileStatus s) { return *shared_ = s; }
   FileStatus ReadLine();
   FileStatus ReadFixed();
+  void AllocateBuffer();
   bool Refill();  // false at the end of the file or on an error
   FileStatus FlushBuffer();
   FileStatus TakeLine(const char* p, size_t len);
@@ -125,7 +126,8 @@ class RecordFile {
 
   // Input.
   std::unique_ptr<ReadableFile> in_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;  // not cleared: only filled bytes are read
+  size_t buf_size_ = 0;
   size_t pos_ = 0, end_ = 0;
   bool in_eof_ = false;
   FileStatus in_error_;

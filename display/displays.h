@@ -22,6 +22,20 @@ std::unique_ptr<Display> MakeRecordDisplay(const std::string& path);
 // line end.
 std::string RecordLine(const PanelView& panel);
 
+// "tty": the progress dialog drawn in place on the terminal out_fd (title,
+// file-type line, bar with percentage, record line), at most 20 frames a
+// second and the latest refresh on screen within 50 ms; the error dialog as
+// a framed box with the panel's title that waits for Enter when in_fd is a
+// terminal. Restore() erases a progress block still drawn in place (a host
+// calls it when its run is over); a later refresh starts a new block.
+std::unique_ptr<Display> MakeTtyDisplay(int out_fd, int in_fd);
+
+// For a host's signal handler (async-signal-safe): shows the cursor, erases
+// the progress block that a tty display of this program has in place, and
+// stops every tty display of this program from drawing again. True when it
+// erased a block, leaving the cursor at the start of a line.
+bool RestoreTtyAfterInterrupt();
+
 }  // namespace vqrvfy
 
 #endif  // VQRVFY_DISPLAY_DISPLAYS_H_

@@ -25,8 +25,10 @@ class EnvironmentDisplayImpl final : public Display {
       choice_ = choice;
       if (choice.rfind("record:", 0) == 0) {
         current_ = MakeRecordDisplay(choice.substr(7));
+      } else if (choice == "tty") {
+        current_ = MakeTtyDisplay(2, 0);
       } else {
-        // The terminal and native displays come later; until then they
+        // The native dialogs come with the Windows build; until then they
         // report as the log does.
         current_ = MakeLogDisplay(2);
       }

@@ -8,8 +8,9 @@ namespace vqrvfy {
 struct FtpLimits {
   // Connecting, the TLS handshake and the login together.
   long connect_timeout_ms = 20000;
-  // A reply the server owes, or a transfer slower than stall_bytes_per_second
-  // for this long, ends the fetch.
+  // The longest wait for any one reply on the control connection.
+  long reply_timeout_seconds = 30;
+  // A transfer slower than stall_bytes_per_second for stall_seconds ends.
   long stall_seconds = 30;
   long stall_bytes_per_second = 1;
 };

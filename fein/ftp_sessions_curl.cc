@@ -127,7 +127,9 @@ SessionTable& Table() {
 class Landing {
  public:
   Landing(Platform* platform, std::string target)
-      : platform_(platform), target_(std::move(target)), temp_(target_ + ".part") {}
+      : platform_(platform),
+        target_(std::move(target)),
+        temp_(target_ + ".part") {}
   ~Landing() {
     if (file_ != nullptr) {
       file_->Close();
@@ -190,7 +192,8 @@ bool ReadWholeFile(Platform* platform, const std::string& path,
 bool CopyFromFolder(Platform* platform, const Session& s,
                     const std::string& local, const std::string& remote,
                     std::string* error) {
-  if (remote.find('/') != std::string::npos || remote == "." || remote == "..") {
+  if (remote.find('/') != std::string::npos || remote == "." ||
+      remote == "..") {
     *error = "The name " + remote + " is not a file name.";
     return false;
   }
@@ -258,8 +261,13 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
     line.remove_suffix(1);
   }
-  if (!line.empty()) {
-    static_cast<Transfer*>(user)->last_reply.assign(line.substr(0, 200));
+  size_t end = line.rfind('\n');
+  if (end != std::string_view::npos) line.remove_prefix(end + 1);
+  if (line.empty()) return 0;
+  std::string& reply = static_cast<Transfer*>(user)->last_reply;
+  reply.assign(line.substr(0, 200));
+  for (char& c : reply) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // a NUL would cut it
   }
   return 0;
 }
@@ -285,17 +293,17 @@ std::string EscapeName(const std::string& name) {
 
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.
-bool AddTrustedCertificates(Platform* platform, CURL* curl,
-                            std::string* block, std::string* error) {
+bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
+                            std::string* error) {
   const char* extra = std::getenv("VQRVFY_CA_FILE");
   if (extra == nullptr || *extra == '\0') return true;
   IoResult r;
   std::string added;
   if (!ReadWholeFile(platform, extra, &added, &r)) {
-    *error = std::string("The certificate file ") + extra +
-             " (VQRVFY_CA_FILE) could not be read: " +
-             (r.code == IoCode::kNotRegular ? "not a regular file"
-                                            : ErrorText(r));
+    *error =
+        std::string("The certificate file ") + extra +
+        " (VQRVFY_CA_FILE) could not be read: " +
+        (r.code == IoCode::kNotRegular ? "not a regular file" : ErrorText(r));
     return false;
   }
 #if LIBCURL_VERSION_NUM >= 0x075400
@@ -338,6 +346,13 @@ bool FetchOverFtp(Platform* platform, const Session& s,
                   const std::string& local, const std::string& remote,
                   std::string* error) {
   if (!GlobalInit(error)) return false;
+  std::string url = s.target.url + EscapeName(remote);
+  FtpLimits limits = Table().limits();
+  // Everything the handle points at outlives it.
+  char detail[CURL_ERROR_SIZE] = {};
+  std::string ca_block;
+  Landing landing(platform, local);
+  Transfer t{&landing, {}, {}};
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
                                               curl_easy_cleanup);
   if (!curl) {
@@ -345,15 +360,8 @@ bool FetchOverFtp(Platform* platform, const Session& s,
     return false;
   }
   CURL* c = curl.get();
-  std::string url = s.target.url + EscapeName(remote);
-  FtpLimits limits = Table().limits();
-  char detail[CURL_ERROR_SIZE] = {};
-  std::string ca_block;
   if (!AddTrustedCertificates(platform, c, &ca_block, error)) return false;
-
-  Landing landing(platform, local);
   if (!landing.Open(error)) return false;
-  Transfer t{&landing, {}, {}};
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -371,11 +379,13 @@ bool FetchOverFtp(Platform* platform, const Session& s,
   }
   // With TLS required, libcurl gives up before USER when AUTH TLS fails.
   bool tls = s.target.scheme == FtpScheme::kFtps || s.require_tls;
-  curl_easy_setopt(c, CURLOPT_USE_SSL, long(tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  curl_easy_setopt(c, CURLOPT_USE_SSL,
+                   long(tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stall_seconds);
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                   limits.reply_timeout_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
@@ -399,8 +409,7 @@ class CurlFtpClient final : public FtpClient {
   }
 
   int32_t FetchRemoteFile(int32_t session, const char* local_path,
-                          const char* remote_name, int32_t,
-                          int32_t) override {
+                          const char* remote_name, int32_t, int32_t) override {
     Session s;
     if (!Table().Get(session, &s)) return -1;
     std::string error;
@@ -413,8 +422,8 @@ class CurlFtpClient final : public FtpClient {
       ok = CopyFromFolder(Platform::Default(), s, local_path, remote_name,
                           &error);
     } else {
-      ok = FetchOverFtp(Platform::Default(), s, local_path, remote_name,
-                        &error);
+      ok =
+          FetchOverFtp(Platform::Default(), s, local_path, remote_name, &error);
     }
     Table().SetError(session, ok ? "" : Scrub(error, s.password));
     Wipe(&s.password);

@@ -26,3 +26,17 @@ add_executable(vqrvfy_header_c_test tests/header_c_test.c)
 target_include_directories(vqrvfy_header_c_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
 set_target_properties(vqrvfy_header_c_test PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
 add_test(NAME header_compiles_as_c COMMAND vqrvfy_header_c_test)
+
+# The FTP client and the FEIN check against real FTP servers on 127.0.0.1
+# (python3-pyftpdlib; pure-ftpd for TLS, skipped with a message when absent).
+add_executable(vqrvfy_ftp_tests
+  tests/test_support.cc
+  tests/ftp_server_fixture.cc
+  fein/ftp_url_test.cc
+  fein/ftp_client_test.cc
+  fein/fein_check_test.cc
+)
+target_link_libraries(vqrvfy_ftp_tests PRIVATE vqrvfy_core GTest::gtest_main)
+target_compile_definitions(vqrvfy_ftp_tests PRIVATE
+  VQRVFY_FTP_TEST_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_test_server.py")
+gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)

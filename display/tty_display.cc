@@ -1,0 +1,327 @@
+// The "tty" display: the progress dialog drawn in place on a terminal, the
+// error dialog as a framed box.
+//
+// Progress frames are four lines; after each frame the cursor rests at the
+// start of the line below them, so whatever the host writes next lands
+// under the block. GS may be called thousands of times a second: a refresh
+// that comes within 50 ms of the last frame is kept and drawn by a drawer
+// thread when the 50 ms are over, so the latest state is always on screen
+// shortly and the terminal never sees more than 20 frames a second.
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "display/displays.h"
+#include "display/quiet_write.h"
+
+namespace vqrvfy {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFrameInterval = std::chrono::milliseconds(50);
+constexpr size_t kProgressLines = 4;
+constexpr size_t kMaxWidth = 80;
+constexpr size_t kMinWidth = 20;
+
+// What an interrupted host needs to put the terminal back: where the last
+// tty display drew and how many lines of it are still live.
+std::atomic<int> g_tty_fd{-1};
+std::atomic<int> g_live_lines{0};
+std::atomic<bool> g_interrupted{false};
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') continue;
+    std::string s(v);
+    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return s.find("UTF-8") != std::string::npos ||
+           s.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+// The columns a line may use: one less than the terminal's width, so that no
+// line wraps and moving up by the line count always finds the block's top.
+size_t LineRoom(int fd) {
+  struct winsize ws {};
+  size_t cols = kMaxWidth + 1;
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) cols = ws.ws_col;
+  size_t room = cols - 1;
+  if (room > kMaxWidth) room = kMaxWidth;
+  return room < kMinWidth ? kMinWidth : room;
+}
+
+// Module text is 8-bit (Latin-1): control characters become blanks, and
+// bytes from 0x80 on are spelled in UTF-8 where the terminal expects it.
+// Cut or padded to `width` columns when width is given.
+std::string ForTerminal(std::string_view text, bool utf8, size_t width,
+                        bool pad) {
+  std::string out;
+  size_t cols = 0;
+  for (unsigned char c : text) {
+    if (cols == width) break;
+    if (c < 0x20 || c == 0x7F) c = ' ';
+    if (c >= 0x80 && utf8) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(c);
+    }
+    ++cols;
+  }
+  if (pad) out.append(width - cols, ' ');
+  return out;
+}
+
+std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
+
+struct ProgressFrame {
+  std::string title;     // the dialog's title
+  std::string kind;      // ProgressLine: which file is verified
+  std::string percent;   // PercentDone's three digits
+  std::string record;    // StatusLine: the record being processed
+};
+
+ProgressFrame FrameOf(const PanelView& panel) {
+  using namespace transdlg;
+  ProgressFrame f;
+  f.title = panel.title();
+  if (panel.data_length() < kDataSize) return f;
+  const char* d = reinterpret_cast<const char*>(panel.data);
+  f.kind = std::string(TrimRight({d + kProgressLine.offset, kProgressLine.width}));
+  f.percent = std::string(d + kPercentDone.offset, kPercentDone.width);
+  f.record = std::string(
+      TrimRight(TextOf(d + kStatusLine.offset, kStatusLine.width)));
+  return f;
+}
+
+// "[#########-----------]  45%": the bar fills at 100 and stays full above.
+std::string BarLine(std::string_view percent, size_t room) {
+  int p = 0;
+  bool digits = !percent.empty();
+  for (char c : percent) {
+    if (c < '0' || c > '9') digits = false;
+    else p = p * 10 + (c - '0');
+  }
+  std::string label = digits ? std::to_string(p) + "%" : std::string(percent);
+  if (label.size() < 4) label.insert(0, 4 - label.size(), ' ');
+  size_t inner = room > label.size() + 3 ? room - label.size() - 3 : 1;
+  size_t filled = size_t(p > 100 ? 100 : p) * inner / 100;
+  return "[" + std::string(filled, '#') + std::string(inner - filled, '-') +
+         "] " + label;
+}
+
+// Breaks a message line into pieces of at most `width` columns, at a blank
+// where there is one.
+std::vector<std::string> Wrap(const std::string& line, size_t width) {
+  std::vector<std::string> out;
+  std::string rest = line;
+  while (rest.size() > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = width;
+    out.push_back(std::string(TrimRight(rest.substr(0, cut))));
+    rest = rest.substr(cut);
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  }
+  out.push_back(rest);
+  return out;
+}
+
+class TtyDisplay final : public Display {
+ public:
+  TtyDisplay(int out_fd, int in_fd)
+      : out_(out_fd), in_(in_fd), utf8_(LocaleIsUtf8()) {}
+  ~TtyDisplay() override { Restore(); }
+
+  void Show(const PanelView& panel) override {
+    panel.set_event_code(0);
+    std::string name = panel.name();
+    if (name == transdlg::kName) {
+      ShowProgress(FrameOf(panel));
+    } else if (name == ftperror::kName) {
+      ShowError(panel.title(), ErrorText(panel));
+    }
+  }
+
+  void Restore() override {
+    StopDrawer();
+    std::lock_guard<std::mutex> lock(mu_);
+    pending_ = false;
+    if (live_lines_ > 0) {
+      WriteQuietly(out_, UpLines(live_lines_) + "\r\x1b[J\x1b[?25h");
+      SetLive(0);
+    }
+  }
+
+ private:
+  void ShowProgress(ProgressFrame frame) {
+    std::lock_guard<std::mutex> lock(mu_);
+    frame_ = std::move(frame);
+    Clock::time_point now = Clock::now();
+    if (live_lines_ == 0 || now - last_frame_ >= kFrameInterval) {
+      DrawLocked(now);
+      return;
+    }
+    pending_ = true;
+    if (!drawer_.joinable()) {
+      stop_ = false;
+      drawer_ = std::thread(&TtyDisplay::DrawerLoop, this);
+    }
+    wake_.notify_one();
+  }
+
+  void ShowError(const std::string& title, const std::string& message) {
+    std::unique_lock<std::mutex> lock(mu_);
+    // The progress stays on screen behind the box, as it was last updated.
+    if (pending_) DrawLocked(Clock::now());
+    SetLive(0);
+    bool wait = ::isatty(in_) == 1;
+    WriteQuietly(out_, BoxText(title, message, wait));
+    lock.unlock();
+    if (wait) WaitForEnter();
+  }
+
+  // One write per frame, so the frame never reaches the terminal in pieces.
+  void DrawLocked(Clock::time_point now) {
+    if (g_interrupted.load()) return;
+    size_t room = LineRoom(out_);
+    const std::string lines[kProgressLines] = {
+        ForTerminal(frame_.title, utf8_, room, false),
+        ForTerminal(frame_.kind, utf8_, room, false),
+        BarLine(frame_.percent, room),
+        ForTerminal(frame_.record, utf8_, room, false)};
+    std::string out = "\x1b[?25l";
+    if (live_lines_ > 0) out += UpLines(live_lines_);
+    for (const std::string& line : lines) out += "\r\x1b[2K" + line + "\r\n";
+    out += "\x1b[J\x1b[?25h";
+    WriteQuietly(out_, out);
+    SetLive(kProgressLines);
+    last_frame_ = now;
+    pending_ = false;
+  }
+
+  std::string BoxText(const std::string& title, const std::string& message,
+                      bool wait) const {
+    size_t room = LineRoom(out_);
+    size_t inner = room - 4;  // "| " and " |"
+    std::vector<std::string> lines;
+    size_t longest = title.size() + 4;
+    for (const std::string& line : SplitLines(message)) {
+      for (std::string& piece : Wrap(line, inner)) {
+        if (piece.size() > longest) longest = piece.size();
+        lines.push_back(std::move(piece));
+      }
+    }
+    if (longest < inner) inner = longest;
+    // "+-- Error! ----+": the title sits in the top border.
+    size_t title_cols = title.size() < inner - 4 ? title.size() : inner - 4;
+    std::string out = "+-- " + ForTerminal(title, utf8_, title_cols, false) + " ";
+    out.append(inner + 3 - (5 + title_cols), '-');
+    out += "+\r\n";
+    for (const std::string& line : lines) {
+      out += "| " + ForTerminal(line, utf8_, inner, true) + " |\r\n";
+    }
+    out += "+" + std::string(inner + 2, '-') + "+\r\n";
+    if (wait) out += "Press Enter to continue. ";
+    return out;
+  }
+
+  void WaitForEnter() {
+    // Keys pressed before the box appeared do not close it.
+    ::tcflush(in_, TCIFLUSH);
+    char c;
+    for (;;) {
+      ssize_t n = ::read(in_, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n' || c == '\r') break;
+    }
+  }
+
+  void DrawerLoop() {
+    // The host's signals are handled on the host's own threads.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::unique_lock<std::mutex> lock(mu_);
+    while (!stop_) {
+      if (!pending_) {
+        wake_.wait(lock);
+        continue;
+      }
+      Clock::time_point due = last_frame_ + kFrameInterval;
+      if (Clock::now() < due) {
+        wake_.wait_until(lock, due);
+        continue;
+      }
+      DrawLocked(Clock::now());
+    }
+  }
+
+  void StopDrawer() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (drawer_.joinable()) drawer_.join();
+  }
+
+  void SetLive(size_t lines) {
+    live_lines_ = lines;
+    g_tty_fd.store(out_);
+    g_live_lines.store(int(lines));
+  }
+
+  const int out_;
+  const int in_;
+  const bool utf8_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::thread drawer_;
+  bool stop_ = false;
+  bool pending_ = false;
+  size_t live_lines_ = 0;
+  Clock::time_point last_frame_{};
+  ProgressFrame frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeTtyDisplay(int out_fd, int in_fd) {
+  return std::make_unique<TtyDisplay>(out_fd, in_fd);
+}
+
+bool RestoreTtyAfterInterrupt() {
+  g_interrupted.store(true);
+  int fd = g_tty_fd.load();
+  if (fd < 0) return false;
+  // Only async-signal-safe work from here: no allocation, no stdio.
+  char buf[32] = "\x1b[?25h";
+  size_t n = 6;
+  int lines = g_live_lines.load();
+  if (lines > 0) {
+    buf[n++] = '\x1b';
+    buf[n++] = '[';
+    buf[n++] = char('0' + lines % 10);
+    buf[n++] = 'A';
+    buf[n++] = '\r';
+    buf[n++] = '\x1b';
+    buf[n++] = '[';
+    buf[n++] = 'J';
+  }
+  ssize_t ignored = ::write(fd, buf, n);
+  (void)ignored;
+  return lines > 0;
+}
+
+}  // namespace vqrvfy

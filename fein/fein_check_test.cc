@@ -1,0 +1,341 @@
+// The provider FEIN check on a module wired to the platform double and the
+// recording display, with a scripted FTP client or the real one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fein/ftp_client.h"
+#include "run/module.h"
+#include "tests/ftp_server_fixture.h"
+#include "tests/test_support.h"
+
+namespace vqrvfy {
+namespace {
+
+using test::HostBlocks;
+using test::Lines;
+using test::ReadFile;
+using test::RecordingDisplay;
+using test::ScratchFolder;
+using test::WriteFile;
+
+constexpr int32_t kSession = 7;  // what HostBlocks puts in FtpSession
+constexpr char kCannot[] = "\r\n\r\nTransfer cannot be completed!";
+
+// A client that lands a given table (or nothing), or fails with a given
+// text, and notes what it was asked and what DownloadFlag was meanwhile.
+class ScriptedClient final : public FtpClient {
+ public:
+  int32_t PrepareSession(int32_t session, int32_t value) override {
+    calls.push_back("prepare " + std::to_string(session) + " " +
+                    std::to_string(value));
+    return 0;
+  }
+  int32_t FetchRemoteFile(int32_t session, const char* local,
+                          const char* remote, int32_t a, int32_t b) override {
+    calls.push_back("fetch " + std::to_string(session) + " " + local + " " +
+                    remote + " " + std::to_string(a) + " " + std::to_string(b));
+    flag_during_fetch = char(hs[hs::kDownloadFlag.offset]);
+    if (fail) return -1;
+    if (table) WriteFile(local, *table);
+    return 1;
+  }
+  int32_t ReadLastError(int32_t session, char* buf, int32_t size) override {
+    calls.push_back("error " + std::to_string(session) + " " +
+                    std::to_string(size));
+    // Like a client library: up to size bytes, NUL-terminated if room.
+    size_t n = std::min(error_text.size(), size_t(size));
+    std::memcpy(buf, error_text.data(), n);
+    if (n < size_t(size)) buf[n] = '\0';
+    return 0;
+  }
+
+  std::optional<std::string> table;
+  bool fail = false;
+  std::string error_text;
+  const uint8_t* hs = nullptr;
+  char flag_during_fetch = '?';
+  std::vector<std::string> calls;
+};
+
+// Settings with bytes a careless rewrite would lose: NUL, CR, LF, 0xFF.
+std::string Settings(const std::string& ftp_id) {
+  std::string s = test::SampleSettings("");
+  s.replace(settings::kProviderFtpId.offset, 8, ftp_id);
+  s.replace(200, 5, std::string("\0\r\n\xFF\x1A", 5));
+  s.replace(2700, 3, "END");
+  return s;
+}
+
+// Each test runs in its own scratch folder; StartUpWith writes FTPQDA.CFG
+// to the current one and starts a module up there on the host's blocks.
+class FeinCheck : public testing::Test {
+ protected:
+  void StartUpWith(FtpClient* ftp, const std::string& settings) {
+    settings_ = settings;
+    WriteFile("FTPQDA.CFG", settings);
+    module_ = std::make_unique<Module>(
+        Module::Services{&platform_, &display_, ftp, 0});
+    module_->tc = blocks_.tc.data();
+    module_->hs = blocks_.hs.data();
+    module_->report = blocks_.report.data();
+    ASSERT_EQ(StartUp(*module_), Flow::kGoOn);
+  }
+  Module& m() { return *module_; }
+  std::string table_path() const { return folder_.path() + "/FEINTBL.FLE"; }
+  std::string MessageBytes(size_t n) {
+    return std::string(m().error_message(), n);
+  }
+  void SetSession(int32_t session) {
+    for (int i = 0; i < 4; ++i) {
+      blocks_.tc[tc::kFtpSession.offset + i] =
+          uint8_t(uint32_t(session) >> (8 * i));
+    }
+  }
+
+  // The run went on with this FEIN and suffix, kept in memory and in the
+  // settings file, which differs from before only there.
+  void ExpectFound(Flow flow, const std::string& fein_and_suffix) {
+    EXPECT_EQ(flow, Flow::kGoOn);
+    EXPECT_EQ(blocks_.result(), ' ');
+    EXPECT_TRUE(display_.lines.empty());
+    std::string want = settings_;
+    want.replace(2400, 11, fein_and_suffix);
+    EXPECT_EQ(std::string(m().settings_record.data(), 2721), want);
+    EXPECT_EQ(ReadFile("FTPQDA.CFG"), want);
+    EXPECT_FALSE(m().fein_file.marked_open);
+    EXPECT_EQ(blocks_.hs[hs::kDownloadFlag.offset], '1');
+    EXPECT_TRUE(test::Exists("FEINTBL.FLE"));  // it stays after the run
+  }
+
+  // The run ended with this message in the error dialog and the settings
+  // as they were.
+  void ExpectEnded(Flow flow, const std::string& message) {
+    EXPECT_EQ(flow, Flow::kEnded);
+    EXPECT_EQ(blocks_.result(), 'E');
+    EXPECT_EQ(MessageBytes(message.size()), message);
+    std::string json;
+    for (char c : message) {
+      switch (c) {
+        case '\r': json += "\\r"; break;
+        case '\n': json += "\\n"; break;
+        case '"': json += "\\\""; break;
+        case '\0': break;  // the message ends there
+        default: json += c;
+      }
+    }
+    EXPECT_EQ(display_.lines,
+              std::vector<std::string>{"{\"panel\":\"FTPERROR\",\"mode\":0,"
+                                       "\"title\":\"Error!\",\"message\":\"" +
+                                       json + "\"}"});
+    EXPECT_EQ(std::string(m().settings_record.data(), 2721), settings_);
+    EXPECT_EQ(ReadFile("FTPQDA.CFG"), settings_);
+    EXPECT_FALSE(m().fein_file.marked_open);
+    EXPECT_EQ(blocks_.hs[hs::kDownloadFlag.offset], '1');
+  }
+
+  ScratchFolder folder_;
+  FakePlatform platform_;
+  RecordingDisplay display_;
+  HostBlocks blocks_;
+  std::unique_ptr<Module> module_;
+  std::string settings_;
+};
+
+std::string NotFound(const std::string& id_as_stored) {
+  return "VERIFICATION ERROR: Provider FTP ID - \"" + id_as_stored +
+         "\" was not found in the FEIN table!" + kCannot;
+}
+
+std::string NotDownloaded(const std::string& client_text) {
+  return "VERIFICATION ERROR: Provider FEIN Table could not be downloaded!"
+         "\r\n\r\n" +
+         client_text + kCannot + std::string(1, '\0');
+}
+
+const std::string kNotOpened =
+    std::string(
+        "VERIFICATION ERROR: Provider FEIN Table could not be opened!") +
+    kCannot;
+const std::string kNotRead =
+    std::string("VERIFICATION ERROR: Provider FEIN Table could not be read!") +
+    kCannot;
+
+TEST_F(FeinCheck, FindsTheProvider) {
+  struct Case {
+    const char* name;
+    const char* settings_id;  // 8 characters as stored
+    std::string table;
+    const char* fein_and_suffix;
+  };
+  const Case cases[] = {
+      {"first of two matches", "PROV0001",
+       Lines({"PROV0001 111111111 01", "PROV0001 222222222 02"}),
+       "11111111101"},
+      {"match on the last record", "PROV0001",
+       Lines({"AAAA0001 999999999 99", "BBBB0002 888888888 88",
+              "PROV0001 333333333 03"}),
+       "33333333303"},
+      {"lower case in the settings", "prov0001",
+       Lines({"PROV0001 444444444 04"}), "44444444404"},
+      {"only letters change case", "pr-v.0_1", Lines({"PR-V.0_1 454545454 45"}),
+       "45454545445"},
+      {"LF line ends", "PROV0001",
+       "AAAA0001 999999999 99\nPROV0001 555555555 05\n", "55555555505"},
+      {"short ID padded alike", "abc     ", Lines({"ABC      666666666 06"}),
+       "66666666606"},
+      {"separators are not read", "PROV0001", Lines({"PROV0001x777777777y07"}),
+       "77777777707"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    ScriptedClient ftp;
+    ftp.table = c.table;
+    ftp.hs = blocks_.hs.data();
+    blocks_.hs[hs::kDownloadFlag.offset] = 'h';
+    display_.lines.clear();
+    StartUpWith(&ftp, Settings(c.settings_id));
+    ExpectFound(CheckProviderFein(m()), c.fein_and_suffix);
+    EXPECT_EQ(ftp.flag_during_fetch, '0');
+    EXPECT_EQ(ftp.calls,
+              (std::vector<std::string>{
+                  "prepare 7 1", "fetch 7 " + scratch.path() +
+                                     "/FEINTBL.FLE 'QDA.PZELKVQR.CLNC' 0 0"}));
+  }
+}
+
+TEST_F(FeinCheck, ProviderNotInTheTable) {
+  struct Case {
+    const char* name;
+    std::string settings_id;  // 8 characters as stored
+    std::string table;
+  };
+  const Case cases[] = {
+      {"lower case in the table", "PROV0001", Lines({"prov0001 111111111 01"})},
+      {"empty table", "PROV0001", ""},
+      {"short ID quoted as stored, trailing spaces included", "abc12   ",
+       Lines({"ABC12XYZ 111111111 01"})},
+      {"short ID padded differently", "ABC     ",
+       Lines({std::string("ABC\0\0\0\0\0 111111111 01", 21)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    ScriptedClient ftp;
+    ftp.table = c.table;
+    ftp.hs = blocks_.hs.data();
+    display_.lines.clear();
+    StartUpWith(&ftp, Settings(c.settings_id));
+    ExpectEnded(CheckProviderFein(m()), NotFound(c.settings_id));
+  }
+}
+
+TEST_F(FeinCheck, TableThatCannotBeUsed) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> table;  // nullopt: the client writes none
+    bool folder_in_its_place;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false, kNotOpened},
+      {"a folder", std::nullopt, true, kNotOpened},
+      {"a line too long, with data past the record",
+       Lines({"AAAA0001 999999999 99 and more", "PROV0001 111111111 01"}),
+       false, kNotRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    ScriptedClient ftp;
+    ftp.table = c.table;
+    ftp.hs = blocks_.hs.data();
+    display_.lines.clear();
+    StartUpWith(&ftp, Settings("PROV0001"));
+    if (c.folder_in_its_place) std::filesystem::create_directory("FEINTBL.FLE");
+    ExpectEnded(CheckProviderFein(m()), c.message);
+  }
+}
+
+TEST_F(FeinCheck, DownloadFails) {
+  const std::string full(500, 'x');
+  struct Case {
+    const char* name;
+    std::string client_text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"client's text", "Login denied: 530 Authentication failed.",
+       "Login denied: 530 Authentication failed."},
+      {"no text", "", ""},
+      {"500 bytes without a NUL are shown whole", full, full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    ScriptedClient ftp;
+    ftp.fail = true;
+    ftp.error_text = c.client_text;
+    ftp.hs = blocks_.hs.data();
+    display_.lines.clear();
+    StartUpWith(&ftp, Settings("PROV0001"));
+    ExpectEnded(CheckProviderFein(m()), NotDownloaded(c.shown));
+    EXPECT_EQ(ftp.flag_during_fetch, '0');
+    ASSERT_EQ(ftp.calls.size(), 3u);
+    EXPECT_EQ(ftp.calls[2], "error 7 500");
+  }
+}
+
+// --- With the real client
+
+TEST_F(FeinCheck, OverAFolderSession) {
+  const std::string served = folder_.path() + "/served";
+  std::filesystem::create_directories(served);
+  WriteFile(served + "/" + test::kRemoteTableName,
+            Lines({"AAAA0001 999999999 99", "PROV0001 123456789 01"}));
+  int32_t session = OpenSession(("file://" + served + "/").c_str(), "", "", 0);
+  SetSession(session);
+  StartUpWith(DefaultFtpClient(), Settings("prov0001"));
+  ExpectFound(CheckProviderFein(m()), "12345678901");
+  CloseSession(session);
+}
+
+TEST_F(FeinCheck, OverAFolderSessionWithoutTheTable) {
+  int32_t session =
+      OpenSession(("file://" + folder_.path() + "/").c_str(), "", "", 0);
+  SetSession(session);
+  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+  Flow flow = CheckProviderFein(m());
+  char text[500];
+  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
+  EXPECT_NE(std::string(text).find("was not found"), std::string::npos) << text;
+  ExpectEnded(flow, NotDownloaded(text));
+  EXPECT_FALSE(test::Exists(table_path()));
+  CloseSession(session);
+}
+
+TEST_F(FeinCheck, OverFtp) {
+  const std::string served = folder_.path() + "/served";
+  std::filesystem::create_directories(served);
+  WriteFile(served + "/" + test::kRemoteTableName,
+            "AAAA0001 999999999 99\nPROV0001 123456789 01\n");
+  test::PyFtpServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(folder_.path(), served, "prov", "Pw-7f3q!x",
+                           test::PyFtpServer::Retr::kNormal, &why))
+      << why;
+  int32_t session = OpenSession(server.url().c_str(), "prov", "Pw-7f3q!x", 0);
+  SetSession(session);
+  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+  ExpectFound(CheckProviderFein(m()), "12345678901");
+  CloseSession(session);
+}
+
+}  // namespace
+}  // namespace vqrvfy

@@ -1,0 +1,77 @@
+#include "fein/ftp_url.h"
+
+#include <gtest/gtest.h>
+
+#include "fein/ftp_client.h"
+
+namespace vqrvfy {
+namespace {
+
+TEST(FtpUrl, AcceptedForms) {
+  struct Case {
+    const char* url;
+    FtpScheme scheme;
+    const char* target_url;  // ftp and ftps
+    const char* folder;      // file
+  };
+  const Case cases[] = {
+      {"ftp://127.0.0.1/", FtpScheme::kFtp, "ftp://127.0.0.1/", ""},
+      {"ftp://ftp.agency.example:2121/", FtpScheme::kFtp,
+       "ftp://ftp.agency.example:2121/", ""},
+      {"FTP://Host/Dir/Sub/", FtpScheme::kFtp, "ftp://Host/Dir/Sub/", ""},
+      {"ftp://host/a%20b/", FtpScheme::kFtp, "ftp://host/a%20b/", ""},
+      {"ftp://[::1]:21/", FtpScheme::kFtp, "ftp://[::1]:21/", ""},
+      {"ftps://host:990/in/", FtpScheme::kFtps, "ftps://host:990/in/", ""},
+      {"file:///", FtpScheme::kFile, "", "/"},
+      {"file:///srv/tables/", FtpScheme::kFile, "", "/srv/tables/"},
+      {"FILE:///srv/my%20tables/", FtpScheme::kFile, "", "/srv/my tables/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    FtpTarget t;
+    ASSERT_TRUE(ParseFtpUrl(c.url, &t));
+    EXPECT_EQ(t.scheme, c.scheme);
+    EXPECT_EQ(t.url, c.target_url);
+    EXPECT_EQ(t.folder, c.folder);
+  }
+}
+
+TEST(FtpUrl, RejectedForms) {
+  const char* const cases[] = {
+      "",
+      "ftp://",
+      "ftp:///",
+      "ftp://host",        // no '/' after the host
+      "ftp://host/dir",    // a folder must end in '/'
+      "ftp://user@host/",  // credentials go to the session, not the URL
+      "ftp://user:pw@host/",
+      "ftp://host:/",
+      "ftp://host:0/",
+      "ftp://host:65536/",
+      "ftp://host:21x/",
+      "ftp://ho st/",
+      "ftp://host/a b/",
+      "ftp://host/dir/?type=a/",
+      "ftp://host/dir/#x/",
+      "ftp://host/%zz/",
+      "ftp://host/%0D%0ADELE%20x/",  // no commands smuggled into CWD
+      "ftp://[::1/",
+      "http://host/",
+      "sftp://host/",
+      "ftpx://host/",
+      "file://host/srv/",
+      "file://srv/",
+      "file:///srv/tables",
+      "file:///srv/%00/",
+      "/srv/tables/",
+  };
+  for (const char* url : cases) {
+    FtpTarget t;
+    EXPECT_FALSE(ParseFtpUrl(url, &t)) << url;
+    EXPECT_EQ(OpenSession(url, "prov", "secret", 0), -1) << url;
+  }
+  EXPECT_EQ(OpenSession(nullptr, "prov", "secret", 0), -1);
+}
+
+}  // namespace
+}  // namespace vqrvfy

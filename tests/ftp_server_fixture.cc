@@ -1,0 +1,300 @@
+#include "tests/ftp_server_fixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace vqrvfy::test {
+namespace {
+
+constexpr char kPython[] = "/usr/bin/python3";
+constexpr char kPureFtpd[] = "/usr/sbin/pure-ftpd";
+constexpr char kPurePw[] = "/usr/bin/pure-pw";
+constexpr char kOpenssl[] = "/usr/bin/openssl";
+// Bounds on waiting for a server to come up; a healthy one takes well under
+// a second.
+constexpr int kStartWaitMs = 10000;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Starts argv[0] with the given descriptors as its stdin, stdout and stderr
+// (-1: /dev/null). Returns the process id, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err,
+            std::string* why) {
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int fds[3] = {in, out, err};
+  for (int target = 0; target < 3; ++target) {
+    if (fds[target] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, fds[target], target);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null",
+                                       target == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+  }
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    *why = argv[0] + ": " + std::strerror(rc);
+    return -1;
+  }
+  return pid;
+}
+
+void StopProcess(pid_t* pid) {
+  if (*pid <= 0) return;
+  ::kill(*pid, SIGTERM);
+  int status;
+  while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  *pid = -1;
+}
+
+bool Exited(pid_t pid) {
+  int status;
+  return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+bool Accepts(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(uint16_t(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return bool(out);
+}
+
+}  // namespace
+
+int UnusedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+bool RunProgram(const std::vector<std::string>& argv, const std::string& input,
+                std::string* output, std::string* why) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return false;
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  if (::pipe2(err, O_CLOEXEC) != 0) return false;
+  pid_t pid = Spawn(argv, in[0], out[1], err[1], why);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid > 0 && !input.empty()) {
+    // Small inputs only: they fit the pipe whole.
+    if (::write(in[1], input.data(), input.size()) != ssize_t(input.size())) {
+      *why = argv[0] + ": input not taken";
+    }
+  }
+  ::close(in[1]);
+  std::string got[2];
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  for (int open = 2; pid > 0 && open > 0;) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        got[i].append(buf, size_t(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  if (pid <= 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (output) *output = got[0];
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *why = argv[0] + " failed: " + got[1];
+    return false;
+  }
+  return true;
+}
+
+// --- pyftpdlib
+
+bool PyFtpServer::Start(const std::string& work, const std::string& dir,
+                        const std::string& user, const std::string& password,
+                        Retr retr, std::string* why) {
+  static const char* const kRetr[] = {"normal", "drop", "stall", "mute"};
+  commands_path_ = work + "/ftp-commands.log";
+  std::string log_path = work + "/ftp-server.log";
+  int log =
+      ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int ready[2];
+  if (log < 0 || ::pipe2(ready, O_CLOEXEC) != 0) {
+    *why = std::string("no pipe or log: ") + std::strerror(errno);
+    return false;
+  }
+  pid_ = Spawn({kPython, VQRVFY_FTP_TEST_SERVER, "--dir", dir, "--user", user,
+                "--password", password, "--commands", commands_path_, "--retr",
+                kRetr[int(retr)]},
+               -1, ready[1], log, why);
+  ::close(ready[1]);
+  ::close(log);
+
+  // The server writes "PORT <n>" once it listens.
+  std::string line;
+  pollfd p{ready[0], POLLIN, 0};
+  while (pid_ > 0 && line.find('\n') == std::string::npos &&
+         ::poll(&p, 1, kStartWaitMs) > 0) {
+    char buf[64];
+    ssize_t n = ::read(ready[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, size_t(n));
+  }
+  ::close(ready[0]);
+  if (pid_ <= 0 || std::sscanf(line.c_str(), "PORT %d", &port_) != 1) {
+    StopProcess(&pid_);
+    if (why->empty()) {
+      *why = "pyftpdlib did not start (apt-get install python3-pyftpdlib): " +
+             Slurp(log_path);
+    }
+    return false;
+  }
+  return true;
+}
+
+void PyFtpServer::Stop() { StopProcess(&pid_); }
+
+std::string PyFtpServer::url() const {
+  return "ftp://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+std::string PyFtpServer::Commands() const { return Slurp(commands_path_); }
+
+// --- pure-ftpd
+
+std::string PureFtpServer::Unavailable() {
+  if (::access(kPureFtpd, X_OK) != 0 || ::access(kPurePw, X_OK) != 0) {
+    return "pure-ftpd is not installed (apt-get install pure-ftpd)";
+  }
+  if (::access(kOpenssl, X_OK) != 0) {
+    return "openssl is not installed (apt-get install openssl)";
+  }
+  if (::geteuid() != 0) return "pure-ftpd needs root to serve a virtual user";
+  if (::getpwnam("nobody") == nullptr)
+    return "no user 'nobody' to serve files as";
+  return "";
+}
+
+bool PureFtpServer::Start(const std::string& work, const std::string& dir,
+                          const std::string& user, const std::string& password,
+                          std::string* why) {
+  *why = Unavailable();
+  if (!why->empty()) return false;
+  // Its files are served as 'nobody', which must reach them.
+  ::chmod(work.c_str(), 0755);
+  ::chmod(dir.c_str(), 0755);
+
+  certificate_ = work + "/cert.pem";
+  const std::string key = work + "/key.pem", both = work + "/pure.pem";
+  if (!RunProgram({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
+                   "-out", certificate_, "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1"},
+                  "", nullptr, why)) {
+    return false;
+  }
+  WriteText(both, Slurp(key) + Slurp(certificate_));
+
+  // A SHA-512 crypt hash: pure-pw's own hashing takes seconds.
+  std::string hash;
+  if (!RunProgram({kOpenssl, "passwd", "-6", "-stdin"}, password + "\n", &hash,
+                  why)) {
+    return false;
+  }
+  while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) {
+    hash.pop_back();
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  const std::string users = work + "/pure.passwd", db = work + "/pure.pdb";
+  WriteText(users, user + ":" + hash + ":" + std::to_string(nobody->pw_uid) +
+                       ":" + std::to_string(nobody->pw_gid) + "::" + dir +
+                       "/./::::::::::::\n");
+  if (!RunProgram({kPurePw, "mkdb", db, "-f", users}, "", nullptr, why)) {
+    return false;
+  }
+
+  std::string log_path = work + "/pure-ftpd.log";
+  int log =
+      ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  port_ = UnusedPort();
+  // -Y 2: TLS before the login; -E: no anonymous; -A: chroot; -H: no DNS.
+  pid_ = Spawn({kPureFtpd, "-S", "127.0.0.1," + std::to_string(port_), "-l",
+                "puredb:" + db, "-Y", "2", "-2", both, "-E", "-A", "-H"},
+               -1, log, log, why);
+  if (log >= 0) ::close(log);
+  for (int waited = 0; pid_ > 0 && waited < kStartWaitMs; waited += 20) {
+    if (Accepts(port_)) return true;
+    if (Exited(pid_)) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  StopProcess(&pid_);
+  *why = "pure-ftpd did not start: " + Slurp(log_path);
+  return false;
+}
+
+void PureFtpServer::Stop() { StopProcess(&pid_); }
+
+std::string PureFtpServer::url() const {
+  return "ftp://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+}  // namespace vqrvfy::test

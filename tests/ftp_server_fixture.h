@@ -1,0 +1,84 @@
+// Real FTP servers on 127.0.0.1 for the download tests. Each runs as a child
+// process of the test, started on a free port and stopped by its own
+// process id when the object goes away.
+#ifndef VQRVFY_TESTS_FTP_SERVER_FIXTURE_H_
+#define VQRVFY_TESTS_FTP_SERVER_FIXTURE_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vqrvfy::test {
+
+// The name the table has on the agency's server, quotes included.
+inline constexpr char kRemoteTableName[] = "'QDA.PZELKVQR.CLNC'";
+
+// pyftpdlib serving one folder to one user (tests/ftp_test_server.py).
+class PyFtpServer {
+ public:
+  // What the server does on RETR.
+  enum class Retr { kNormal, kDrop, kStall, kMute };
+
+  PyFtpServer() = default;
+  ~PyFtpServer() { Stop(); }
+  PyFtpServer(const PyFtpServer&) = delete;
+  PyFtpServer& operator=(const PyFtpServer&) = delete;
+
+  // Serves `dir` to `user` with `password` (an empty user: anonymous
+  // only). Its files go to `work`. False, with the reason, when it does not
+  // come up.
+  bool Start(const std::string& work, const std::string& dir,
+             const std::string& user, const std::string& password, Retr retr,
+             std::string* why);
+  void Stop();
+
+  // "ftp://127.0.0.1:PORT/"
+  std::string url() const;
+  // Every command line the server has received, passwords included.
+  std::string Commands() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string commands_path_;
+};
+
+// pure-ftpd requiring explicit TLS (AUTH TLS) before the login, with a
+// certificate for 127.0.0.1 made afresh and signed by itself.
+class PureFtpServer {
+ public:
+  PureFtpServer() = default;
+  ~PureFtpServer() { Stop(); }
+  PureFtpServer(const PureFtpServer&) = delete;
+  PureFtpServer& operator=(const PureFtpServer&) = delete;
+
+  // Why this machine cannot run it (not root, not installed); "" when it can.
+  static std::string Unavailable();
+
+  bool Start(const std::string& work, const std::string& dir,
+             const std::string& user, const std::string& password,
+             std::string* why);
+  void Stop();
+
+  std::string url() const;
+  // The PEM file of the server's certificate, for VQRVFY_CA_FILE.
+  const std::string& certificate() const { return certificate_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string certificate_;
+};
+
+// A loopback port that nothing listens on.
+int UnusedPort();
+
+// Runs a program to its end with `input` on its stdin; its stdout goes to
+// *output when given. False, with the reason, unless it exits with 0.
+bool RunProgram(const std::vector<std::string>& argv, const std::string& input,
+                std::string* output, std::string* why);
+
+}  // namespace vqrvfy::test
+
+#endif  // VQRVFY_TESTS_FTP_SERVER_FIXTURE_H_

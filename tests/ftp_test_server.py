@@ -1,0 +1,98 @@
+"""A loopback FTP server for the FEIN download tests.
+
+Serves one folder to one user (anonymous when --user is empty) on a free
+port of 127.0.0.1, writes the line "PORT <n>" to stdout once it listens,
+and appends every command line it receives to a log (passwords included,
+so that a test can prove one was never sent). With --retr it misbehaves on RETR:
+
+  normal  serves the file
+  drop    sends the first half of the file, then closes the data and
+          control connections without a final reply
+  stall   sends the first half of the file, then sends nothing more
+  mute    never answers RETR
+"""
+import argparse
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FileProducer, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+FOREVER = 3600  # the test stops the server long before this
+
+
+class HalfThenMisbehave:
+    """Producer that sends the first half of a file itself, then drops or
+    stalls. The half goes out with a blocking send so that it has surely
+    reached the client before the misbehaviour starts."""
+
+    def __init__(self, handler, producer, action):
+        self.handler = handler
+        self.data = b''
+        while True:
+            chunk = producer.more()
+            if not chunk:
+                break
+            self.data += bytes(chunk)
+        self.action = action
+
+    def more(self):
+        channel = self.handler.data_channel
+        channel.socket.setblocking(True)
+        channel.socket.sendall(self.data[:len(self.data) // 2])
+        if self.action == 'drop':
+            self.handler.close()
+            return b''
+        time.sleep(FOREVER)
+        return b''
+
+
+def make_handler(args):
+    class Handler(FTPHandler):
+        auth_failed_timeout = 0
+
+        def pre_process_command(self, line, cmd, arg):
+            with open(args.commands, 'a', encoding='latin-1') as log:
+                log.write(line + '\n')
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_RETR(self, file):
+            if args.retr == 'mute':
+                time.sleep(FOREVER)
+            if args.retr in ('drop', 'stall'):
+                fd = open(file, 'rb')
+                producer = HalfThenMisbehave(
+                    self, FileProducer(fd, self._current_type), args.retr)
+                fd.close()
+                self.push_dtp_data(producer, isproducer=True, cmd='RETR')
+                return file
+            return super().ftp_RETR(file)
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--dir', required=True)
+    parser.add_argument('--user', required=True)
+    parser.add_argument('--password', required=True)
+    parser.add_argument('--commands', required=True)
+    parser.add_argument('--retr', default='normal',
+                        choices=['normal', 'drop', 'stall', 'mute'])
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    if args.user:
+        authorizer.add_user(args.user, args.password, args.dir, perm='elr')
+    else:
+        authorizer.add_anonymous(args.dir)
+    handler = make_handler(args)
+    handler.authorizer = authorizer
+    server = FTPServer(('127.0.0.1', 0), handler)
+    print('PORT %d' % server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == '__main__':
+    sys.exit(main())

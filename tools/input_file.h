@@ -1,0 +1,35 @@
+// The data file as the module is told of it: a folder and a name that fit
+// TransferControl's fields, and the size in its 8 digits.
+#ifndef VQRVFY_TOOLS_INPUT_FILE_H_
+#define VQRVFY_TOOLS_INPUT_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace vqrvfy::cli {
+
+// Folder (100) + separator + FileName (20) + NUL must fit the module's
+// 100-character path field.
+constexpr size_t kMaxFileName = 20;
+constexpr size_t kMaxFolderAndName = 98;
+// FileSize holds 8 digits.
+constexpr uint64_t kMaxFileSize = 99999999;
+
+struct InputFile {
+  std::string path;    // where the command found it (absolute)
+  std::string folder;  // passed in Folder
+  std::string name;    // passed in FileName
+  uint64_t size = 0;   // the real size
+  bool linked = false; // passed as a link under a short name
+};
+
+// Finds the file `given` (relative to `invoked_in`) and the folder and name
+// to pass. When its own do not fit the fields, a link to it is made in
+// `scratch_dir`. Returns 0, or the exit status to end with and the reason.
+int PrepareInput(const std::string& given, const std::string& invoked_in,
+                 const std::string& scratch_dir, InputFile* input,
+                 std::string* error);
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_TOOLS_INPUT_FILE_H_

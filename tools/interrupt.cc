@@ -1,0 +1,65 @@
+#include "tools/interrupt.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "display/displays.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+constexpr int kMaxScratch = 8;
+constexpr size_t kMaxPath = 4096;
+
+struct termios g_saved_modes;
+bool g_have_modes = false;
+char g_scratch[kMaxScratch][kMaxPath];
+std::atomic<int> g_scratch_count{0};
+
+void Say(const char* text) {
+  ssize_t ignored = ::write(2, text, std::strlen(text));
+  (void)ignored;
+}
+
+void OnSignal(int sig) {
+  bool at_line_start = RestoreTtyAfterInterrupt();
+  if (g_have_modes) ::tcsetattr(0, TCSANOW, &g_saved_modes);
+  for (int i = g_scratch_count.load() - 1; i >= 0; --i) {
+    struct stat st;
+    if (::lstat(g_scratch[i], &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::rmdir(g_scratch[i]);
+    } else {
+      ::unlink(g_scratch[i]);
+    }
+  }
+  if (!at_line_start) Say("\n");
+  Say(sig == SIGINT ? "vqrvfy: interrupted\n" : "vqrvfy: stopped by a signal\n");
+  ::_exit(128 + sig);
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  g_have_modes = ::isatty(0) == 1 && ::tcgetattr(0, &g_saved_modes) == 0;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigfillset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+void RemoveOnInterrupt(const std::string& path) {
+  int n = g_scratch_count.load();
+  if (n >= kMaxScratch || path.size() >= kMaxPath) return;
+  std::memcpy(g_scratch[n], path.c_str(), path.size() + 1);
+  g_scratch_count.store(n + 1);
+}
+
+void ForgetScratchFiles() { g_scratch_count.store(0); }
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,33 @@
+// What `vqrvfy verify` reports: as text for people, or one JSON object.
+#ifndef VQRVFY_TOOLS_OUTCOME_H_
+#define VQRVFY_TOOLS_OUTCOME_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/host_blocks.h"
+#include "tools/staged_check.h"
+
+namespace vqrvfy::cli {
+
+struct Outcome {
+  std::string file;       // as given on the command line
+  bool result_file = false;
+  char file_type = '1';
+  std::string work_dir;
+  std::string server;     // the session URL; empty when none was opened
+  CallOutcome call;
+  std::string upload_path;             // where the module staged the file
+  std::vector<std::string> messages;   // error dialogs the operator saw
+  bool checked = false;
+  StagedCheck check;
+  std::vector<std::string> notes;
+  int exit_status = 0;
+};
+
+void PrintOutcome(const Outcome& outcome, bool json, std::FILE* out);
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_TOOLS_OUTCOME_H_

@@ -1,0 +1,148 @@
+#include "tools/settings_command.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "display/panels.h"
+#include "run/settings.h"
+#include "tools/json.h"
+#include "tools/settings_fields.h"
+#include "tools/work_dir.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+static_assert(settings::kFileTypeDescriptions.width == 6 * 30,
+              "six descriptions of 30 characters");
+
+// What a new settings file says for file type 1, the only type verified.
+constexpr char kDefaultFileType1[] = "VQR Transfer";
+
+int Refuse(int status, const std::string& why) {
+  std::fprintf(stderr, "vqrvfy: %s\n", why.c_str());
+  return status;
+}
+
+std::string ValueOf(const SettingsRecord& r, const SettingsField& f) {
+  return std::string(TrimRight({r.data() + f.field.offset, f.field.width}));
+}
+
+// Every value is checked before anything is written: a refusal leaves the
+// file as it was.
+bool CheckValues(const SettingsOptions& o, std::string* error) {
+  for (const auto& [name, value] : o.fields) {
+    const SettingsField* f = FindSettingsField(name);
+    if (value.size() > f->field.width) {
+      *error = "--" + name + " is " + std::to_string(value.size()) +
+               " characters long; the field holds " +
+               std::to_string(f->field.width);
+      return false;
+    }
+    for (unsigned char c : value) {
+      if (c < 0x20 || c > 0x7E) {
+        *error = "--" + name +
+                 " may hold printable ASCII characters only: the upload file "
+                 "has one byte per character and a line break would split its "
+                 "records";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void Apply(const SettingsOptions& o, SettingsRecord* r) {
+  for (const auto& [name, value] : o.fields) {
+    const Field f = FindSettingsField(name)->field;
+    char* at = r->data() + f.offset;
+    std::fill(at, at + f.width, ' ');
+    std::copy(value.begin(), value.end(), at);
+  }
+}
+
+// Reads the file whole; it must be exactly one record.
+int Load(const std::string& path, SettingsRecord* r) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return Refuse(kExitFailed, "there is no " + path +
+                                   " (make one with 'vqrvfy settings init')");
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)),
+                    std::istreambuf_iterator<char>());
+  if (bytes.size() != settings::kSize) {
+    return Refuse(kExitFailed,
+                  path + " is " + std::to_string(bytes.size()) +
+                      " bytes long; a settings file is one record of " +
+                      std::to_string(settings::kSize) + " bytes");
+  }
+  std::copy(bytes.begin(), bytes.end(), r->begin());
+  return kExitOk;
+}
+
+int Save(const std::string& path, const SettingsRecord& r) {
+  FileStatus shared;
+  FileStatus s = WriteSettings(Platform::Default(), &shared, r);
+  if (!s.ok()) {
+    return Refuse(kExitFailed, "cannot write " + path + " (file status " +
+                                   std::string(s.text()) + ")");
+  }
+  return kExitOk;
+}
+
+void Show(const std::string& path, const SettingsRecord& r, bool json) {
+  if (json) {
+    JsonObject j;
+    j.Add("file", path);
+    for (const SettingsField& f : kSettingsFields) j.Add(f.name, ValueOf(r, f));
+    std::printf("%s\n", j.str().c_str());
+    return;
+  }
+  std::printf("Settings file: %s\n", path.c_str());
+  for (const SettingsField& f : kSettingsFields) {
+    std::string name(f.name);
+    name.resize(15, ' ');
+    std::printf("  %s %-42s (%s)\n", name.c_str(),
+                ("'" + ValueOf(r, f) + "'").c_str(), std::string(f.about).c_str());
+  }
+}
+
+}  // namespace
+
+int RunSettings(const CommandLine& cl) {
+  const SettingsOptions& o = cl.settings;
+  std::string invoked_in, work_dir, error;
+  int status = EnterWorkDir(cl.directory, &invoked_in, &work_dir, &error);
+  if (status != kExitOk) return Refuse(status, error);
+  const std::string path = work_dir + "/" + settings::kFileName;
+  if (!CheckValues(o, &error)) return Refuse(kExitUsage, error);
+
+  SettingsRecord record;
+  if (o.action == "init") {
+    struct stat st;
+    if (!o.force && ::lstat(settings::kFileName, &st) == 0) {
+      return Refuse(kExitFailed, path +
+                                     " exists already; 'settings set' edits it, "
+                                     "'settings init --force' replaces it");
+    }
+    record.fill(' ');
+    std::copy(kDefaultFileType1, kDefaultFileType1 + sizeof kDefaultFileType1 - 1,
+              record.begin());
+  } else {
+    status = Load(path, &record);
+    if (status != kExitOk) return status;
+  }
+  if (o.action == "show") {
+    Show(path, record, o.json);
+    return kExitOk;
+  }
+  Apply(o, &record);
+  status = Save(path, record);
+  if (status != kExitOk) return status;
+  Show(path, record, false);
+  return kExitOk;
+}
+
+}  // namespace vqrvfy::cli

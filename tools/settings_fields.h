@@ -1,0 +1,49 @@
+// The fields of FTPQDA.CFG that `vqrvfy settings` shows and edits, named as
+// on the command line. Offsets and widths come from the module's own layout.
+#ifndef VQRVFY_TOOLS_SETTINGS_FIELDS_H_
+#define VQRVFY_TOOLS_SETTINGS_FIELDS_H_
+
+#include <string_view>
+
+#include "run/settings.h"
+
+namespace vqrvfy::cli {
+
+struct SettingsField {
+  std::string_view name;   // the option's name without "--"
+  Field field;
+  bool editable;           // FEIN and suffix come from the agency's table
+  std::string_view about;  // for the help text and `settings show`
+};
+
+inline constexpr SettingsField kSettingsFields[] = {
+    {"ftp-id", settings::kProviderFtpId, true,
+     "provider FTP ID, looked up in the FEIN table"},
+    {"header-text-1", settings::kHeaderText1, true,
+     "first header text, stamped into header and trailer"},
+    {"header-text-2", settings::kHeaderText2, true,
+     "second header text, stamped into header and trailer"},
+    {"header-code", settings::kHeaderCode, true,
+     "header code, stamped into header and trailer"},
+    {"fein", settings::kProviderFein, false,
+     "provider FEIN, taken from the FEIN table by each verification"},
+    {"fein-suffix", settings::kFeinSuffix, false,
+     "FEIN suffix, taken from the FEIN table by each verification"},
+    {"file-type-1", {0, 30}, true, "description of file type 1"},
+    {"file-type-2", {30, 30}, true, "description of file type 2"},
+    {"file-type-3", {60, 30}, true, "description of file type 3"},
+    {"file-type-4", {90, 30}, true, "description of file type 4"},
+    {"file-type-5", {120, 30}, true, "description of file type 5"},
+    {"file-type-6", {150, 30}, true, "description of file type 6"},
+};
+
+inline const SettingsField* FindSettingsField(std::string_view name) {
+  for (const SettingsField& f : kSettingsFields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_TOOLS_SETTINGS_FIELDS_H_

@@ -1,0 +1,258 @@
+#include "tools/staged_check.h"
+
+#include <array>
+#include <fstream>
+
+#include "tools/sha256.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+constexpr size_t kLength = 248;
+constexpr size_t kLine = kLength + 2;  // with CR LF
+constexpr size_t kType = 13;
+constexpr size_t kMaxProblems = 20;
+
+// Where the module stamps the provider's fields: record offset and width,
+// and the settings field copied there.
+struct Stamp {
+  size_t at, width;
+  Field from;
+  const char* what;
+};
+const Stamp kHeaderStamps[] = {
+    {0, 9, settings::kProviderFein, "FEIN"},
+    {9, 2, settings::kFeinSuffix, "FEIN suffix"},
+    {16, 8, settings::kProviderFtpId, "FTP ID"},
+    {24, 9, settings::kHeaderCode, "header code"},
+    {33, 40, settings::kHeaderText1, "header text 1"},
+    {73, 40, settings::kHeaderText2, "header text 2"}};
+const Stamp kTrailerStamps[] = {
+    {0, 9, settings::kProviderFein, "FEIN"},
+    {9, 2, settings::kFeinSuffix, "FEIN suffix"},
+    {22, 8, settings::kProviderFtpId, "FTP ID"},
+    {30, 9, settings::kHeaderCode, "header code"},
+    {39, 40, settings::kHeaderText1, "header text 1"},
+    {79, 40, settings::kHeaderText2, "header text 2"}};
+const Stamp kDataStamps[] = {{231, 9, settings::kProviderFein, "FEIN"},
+                             {240, 8, settings::kProviderFtpId, "FTP ID"}};
+constexpr size_t kTrailerCountAt = 14, kTrailerCountWidth = 8;
+
+using Record = std::array<char, kLength>;
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+bool AllDigits(std::string_view s) {
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !s.empty();
+}
+
+// The input as the module reads it: lines ending in LF or CR LF, shorter
+// lines filled with blanks, blanks past 248 characters dropped.
+class InputReader {
+ public:
+  explicit InputReader(const std::string& path) : in_(path, std::ios::binary) {}
+  bool Next(Record* r) {
+    std::string line;
+    if (!std::getline(in_, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    r->fill(' ');
+    line.copy(r->data(), line.size() < kLength ? line.size() : kLength);
+    return true;
+  }
+
+ private:
+  std::ifstream in_;
+};
+
+class Checker {
+ public:
+  Checker(const SettingsRecord& settings, StagedCheck* out)
+      : settings_(settings), out_(out) {}
+
+  void Problem(std::string text) {
+    if (out_->problems.size() < kMaxProblems) out_->problems.push_back(std::move(text));
+    else ++dropped_;
+  }
+  size_t dropped() const { return dropped_; }
+
+  void Stamps(uint64_t n, const char* kind, const Record& r,
+              const Stamp* stamps, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const Stamp& s = stamps[i];
+      std::string_view found(r.data() + s.at, s.width);
+      std::string_view want(settings_.data() + s.from.offset, s.from.width);
+      if (found != want) {
+        Problem("record " + std::to_string(n) + " (" + kind + "): " + s.what +
+                " at offset " + std::to_string(s.at) + " is " + Quoted(found) +
+                ", expected " + Quoted(want) + " from FTPQDA.CFG");
+      }
+    }
+  }
+
+  // Characters outside the stamped fields must be `want`'s.
+  void Same(uint64_t n, const char* kind, const Record& found, const Record& want,
+            const Stamp* stamps, size_t count, bool count_field) {
+    for (size_t at = 0; at < kLength; ++at) {
+      bool stamped = count_field && at >= kTrailerCountAt &&
+                     at < kTrailerCountAt + kTrailerCountWidth;
+      for (size_t i = 0; i < count && !stamped; ++i) {
+        stamped = at >= stamps[i].at && at < stamps[i].at + stamps[i].width;
+      }
+      if (stamped || found[at] == want[at]) continue;
+      Problem("record " + std::to_string(n) + " (" + kind + ") at offset " +
+              std::to_string(at) + " holds " +
+              Quoted(std::string_view(found.data() + at, 1)) + ", expected " +
+              Quoted(std::string_view(want.data() + at, 1)) +
+              (kind[0] == 'i' || kind[0] == 'g' ? "" : " as in the input"));
+      return;  // one difference per record is enough to name it
+    }
+  }
+
+ private:
+  const SettingsRecord& settings_;
+  StagedCheck* out_;
+  size_t dropped_ = 0;
+};
+
+}  // namespace
+
+StagedCheck CheckStagedFile(const std::string& staged_path,
+                            const std::string& input_path,
+                            const SettingsRecord& settings) {
+  StagedCheck out;
+  Checker check(settings, &out);
+  std::ifstream staged(staged_path, std::ios::binary);
+  if (!staged) {
+    out.problems.push_back("cannot read " + staged_path);
+    return out;
+  }
+  InputReader input(input_path);
+  Record in{};
+  bool have_in = input.Next(&in);
+  out.header_inserted = !have_in || in[kType] != 'H';
+  bool input_trailer = false;
+  bool expect_generated = false;  // the input ended without a trailer
+  Sha256 sha;
+  char line[kLine];
+  uint64_t last_trailer_line = 0;
+
+  for (;;) {
+    staged.read(line, kLine);
+    size_t got = size_t(staged.gcount());
+    sha.Update(line, got);
+    out.size += got;
+    if (got == 0) break;
+    uint64_t n = ++out.records;
+    if (got < kLine) {
+      check.Problem("the file ends in a line of " + std::to_string(got) +
+                    " bytes; every line is 248 characters and CR LF");
+      break;
+    }
+    if (line[kLength] != '\r' || line[kLength + 1] != '\n') {
+      check.Problem("line " + std::to_string(n) +
+                    " does not end in CR LF after 248 characters");
+    }
+    Record r;
+    std::copy(line, line + kLength, r.begin());
+    for (size_t at = 0; at < kLength; ++at) {
+      if (r[at] == '\r' || r[at] == '\n') {
+        check.Problem("line " + std::to_string(n) + " breaks at character " +
+                      std::to_string(at + 1) + "; every line is 248 characters");
+        break;
+      }
+    }
+    if (r[kType] == 'T') {
+      last_trailer_line = n;
+      out.trailer_count.assign(r.data() + kTrailerCountAt, kTrailerCountWidth);
+    }
+
+    Record blank;
+    blank.fill(' ');
+    if (n == 1 && out.header_inserted) {
+      blank[kType] = 'H';
+      if (r[kType] != 'H') {
+        check.Problem("record 1 is not a header: the input has none, so one "
+                      "must be inserted");
+      }
+      check.Stamps(n, "inserted header", r, kHeaderStamps, 6);
+      check.Same(n, "inserted header", r, blank, kHeaderStamps, 6, false);
+      continue;
+    }
+    if (!have_in && !input_trailer && !expect_generated) {
+      expect_generated = true;
+      out.trailer_generated = true;
+      blank[kType] = 'T';
+      if (r[kType] != 'T') {
+        check.Problem("record " + std::to_string(n) +
+                      " is not a trailer: the input has none, so one must be "
+                      "generated");
+      }
+      check.Stamps(n, "generated trailer", r, kTrailerStamps, 6);
+      check.Same(n, "generated trailer", r, blank, kTrailerStamps, 6, true);
+      continue;
+    }
+    if (!have_in) {
+      check.Problem("record " + std::to_string(n) +
+                    " has no counterpart in the input");
+      continue;
+    }
+    if (r[kType] != in[kType] && (r[kType] == 'H' || r[kType] == 'T' ||
+                                  in[kType] == 'H' || in[kType] == 'T')) {
+      check.Problem("record " + std::to_string(n) + " has type " +
+                    Quoted(std::string_view(&r[kType], 1)) + ", the input's " +
+                    Quoted(std::string_view(&in[kType], 1)));
+    } else if (in[kType] == 'H') {
+      check.Stamps(n, "header", r, kHeaderStamps, 6);
+      check.Same(n, "header", r, in, kHeaderStamps, 6, false);
+    } else if (in[kType] == 'T') {
+      input_trailer = true;
+      check.Stamps(n, "trailer", r, kTrailerStamps, 6);
+      check.Same(n, "trailer", r, in, kTrailerStamps, 6, true);
+      std::string want(in.data() + kTrailerCountAt, kTrailerCountWidth);
+      if (out.header_inserted && AllDigits(want)) {
+        // The inserted header is one more record than the input counted.
+        std::string up = std::to_string(std::stoull(want) + 1);
+        want = std::string(kTrailerCountWidth - up.size(), '0') + up;
+      }
+      std::string_view found(r.data() + kTrailerCountAt, kTrailerCountWidth);
+      if (found != want) {
+        check.Problem("record " + std::to_string(n) + " (trailer) counts " +
+                      Quoted(found) + ", expected " + Quoted(want));
+      }
+    } else {
+      check.Stamps(n, "data", r, kDataStamps, 2);
+      check.Same(n, "data", r, in, kDataStamps, 2, false);
+    }
+    have_in = input.Next(&in);
+  }
+
+  if (have_in) {
+    check.Problem("the staged file ends after " + std::to_string(out.records) +
+                  " records, before the input does");
+  } else if (!input_trailer && !out.trailer_generated && out.records > 0) {
+    check.Problem("the input has no trailer and none was generated");
+  }
+  if (last_trailer_line == 0) {
+    check.Problem("the staged file has no trailer");
+  } else {
+    std::string counted = std::to_string(out.records);
+    counted = std::string(counted.size() < 8 ? 8 - counted.size() : 0, '0') + counted;
+    if (out.trailer_count != counted) {
+      check.Problem("the last trailer (record " + std::to_string(last_trailer_line) +
+                    ") counts " + Quoted(out.trailer_count) + " records; the file holds " +
+                    std::to_string(out.records));
+    }
+  }
+  if (check.dropped() > 0) {
+    out.problems.push_back("... and " + std::to_string(check.dropped()) +
+                           " more differences");
+  }
+  out.sha256 = sha.HexDigest();
+  out.ok = out.problems.empty();
+  return out;
+}
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,18 @@
+// The working folder (-C DIR): where FTPQDA.CFG, FEINTBL.FLE and UPLOAD/
+// are, and the module's current directory during a run.
+#ifndef VQRVFY_TOOLS_WORK_DIR_H_
+#define VQRVFY_TOOLS_WORK_DIR_H_
+
+#include <string>
+
+namespace vqrvfy::cli {
+
+// Remembers the folder the command was started in, enters `directory`
+// (relative to it; empty: stay) and reports the folder's full path.
+// Returns 0, or the exit status to end with and the reason.
+int EnterWorkDir(const std::string& directory, std::string* invoked_in,
+                 std::string* work_dir, std::string* error);
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_TOOLS_WORK_DIR_H_

@@ -219,15 +219,15 @@ FileStatus RecordFile::FlushBuffer() {
   return out_error_;
 }
 
-FileStatus RecordFile::Write() {
+FileStatus RecordFile::Write() { return WriteFrom(record_.data()); }
+
+FileStatus RecordFile::WriteFrom(const char* record) {
   if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
   if (!out_error_.ok()) return Set(out_error_);
   const size_t rec = record_.size();
   const size_t need = rec + (organisation_ == Organisation::kLine ? 2 : 0);
-  if (buf_size_ - end_ < need) {
-    if (!FlushBuffer().ok()) return Set(out_error_);
-  }
-  std::memcpy(buf_.get() + end_, record_.data(), rec);
+  if (buf_size_ - end_ < need && !FlushBuffer().ok()) return Set(out_error_);
+  std::memcpy(buf_.get() + end_, record, rec);
   end_ += rec;
   if (organisation_ == Organisation::kLine) {
     buf_[end_++] = '\r';

@@ -96,6 +96,9 @@ class RecordFile {
   FileStatus OpenOutput(OutputMode mode = OutputMode::kTruncate);
   FileStatus Read();
   FileStatus Write();
+  // Writes `record` (record_length() characters) as the next record without
+  // passing it through the record area.
+  FileStatus WriteFrom(const char* record);
   // Pushes every written record to the file; the status says whether all
   // writes so far have reached it.
   FileStatus Flush();

@@ -5,8 +5,13 @@
 // start of the line below them, so whatever the host writes next lands
 // under the block. GS may be called thousands of times a second: a refresh
 // that comes within 50 ms of the last frame is kept and drawn by a drawer
-// thread when the 50 ms are over, so the latest state is always on screen
-// shortly and the terminal never sees more than 20 frames a second.
+// thread when the 50 ms are over, so the latest state is on screen shortly
+// and the terminal never sees more than 20 frames a second.
+//
+// The display cannot see a run end. The module pauses after its last
+// refresh (VQRVFY_PAUSE_MS), so a held-back frame is drawn only while that
+// pause may still last; later the host may be writing to the terminal, and
+// a frame drawn in place then would land on the host's text.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -31,6 +36,20 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(50);
 constexpr size_t kProgressLines = 4;
 constexpr size_t kMaxWidth = 80;
 constexpr size_t kMinWidth = 20;
+constexpr long kDefaultPauseMs = 2000;
+
+// How long after a refresh a held-back frame may still be drawn: well
+// inside the module's pause after its last refresh.
+Clock::duration LateFrameWindow() {
+  const char* env = std::getenv("VQRVFY_PAUSE_MS");
+  long ms = kDefaultPauseMs;
+  if (env != nullptr && *env != '\0') {
+    char* end = nullptr;
+    long v = std::strtol(env, &end, 10);
+    if (end != nullptr && *end == '\0' && v >= 0) ms = v;
+  }
+  return std::chrono::milliseconds(ms * 3 / 4);
+}
 
 // What an interrupted host needs to put the terminal back: where the last
 // tty display drew and how many lines of it are still live.
@@ -168,6 +187,7 @@ class TtyDisplay final : public Display {
     std::lock_guard<std::mutex> lock(mu_);
     frame_ = std::move(frame);
     Clock::time_point now = Clock::now();
+    last_refresh_ = now;
     if (live_lines_ == 0 || now - last_frame_ >= kFrameInterval) {
       DrawLocked(now);
       return;
@@ -259,11 +279,16 @@ class TtyDisplay final : public Display {
         continue;
       }
       Clock::time_point due = last_frame_ + kFrameInterval;
-      if (Clock::now() < due) {
+      Clock::time_point now = Clock::now();
+      if (now < due) {
         wake_.wait_until(lock, due);
         continue;
       }
-      DrawLocked(Clock::now());
+      if (now - last_refresh_ > LateFrameWindow()) {
+        pending_ = false;  // the run may be over: leave the terminal alone
+        continue;
+      }
+      DrawLocked(now);
     }
   }
 
@@ -292,6 +317,7 @@ class TtyDisplay final : public Display {
   bool pending_ = false;
   size_t live_lines_ = 0;
   Clock::time_point last_frame_{};
+  Clock::time_point last_refresh_{};
   ProgressFrame frame_;
 };
 

@@ -40,3 +40,28 @@ target_link_libraries(vqrvfy_ftp_tests PRIVATE vqrvfy_core GTest::gtest_main)
 target_compile_definitions(vqrvfy_ftp_tests PRIVATE
   VQRVFY_FTP_TEST_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_test_server.py")
 gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
+
+# The command-line host: its own check of a staged file (unit), and the real
+# vqrvfy binary as operators and scripts run it, in a real terminal too.
+add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc
+               tools/staged_check.cc tools/sha256.cc)
+target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
+gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
+
+# The example host of the README, built so that it keeps compiling and so
+# that the tests can run the module's own tty display under a plain host.
+add_executable(vqrvfy_host_example examples/host_example.c)
+target_link_libraries(vqrvfy_host_example PRIVATE vqrvfy_shared)
+target_include_directories(vqrvfy_host_example PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+
+find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(VQRVFY_PYTHON3)
+  foreach(suite cli_test tty_test)
+    add_test(NAME ${suite}
+             COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
+    set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
+      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_PAUSE_MS=0")
+  endforeach()
+else()
+  message(STATUS "python3 not found in /usr/bin: the vqrvfy command's tests are not run")
+endif()

@@ -87,7 +87,7 @@ class Checker {
       if (found != want) {
         Problem("record " + std::to_string(n) + " (" + kind + "): " + s.what +
                 " at offset " + std::to_string(s.at) + " is " + Quoted(found) +
-                ", expected " + Quoted(want) + " from FTPQDA.CFG");
+                ", expected " + Quoted(want) + " from the settings and the FEIN table");
       }
     }
   }
@@ -118,6 +118,27 @@ class Checker {
 };
 
 }  // namespace
+
+SettingsRecord ExpectedStamps(const SettingsRecord& settings,
+                              const std::string& fein_table, bool* in_table) {
+  SettingsRecord expected = settings;
+  *in_table = false;
+  std::string id(settings.data() + settings::kProviderFtpId.offset,
+                 settings::kProviderFtpId.width);
+  for (char& c : id) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  std::ifstream table(fein_table, std::ios::binary);
+  std::string line;
+  while (std::getline(table, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(21, ' ');
+    if (line.compare(0, 8, id) != 0) continue;
+    line.copy(expected.data() + settings::kProviderFein.offset, 9, 9);
+    line.copy(expected.data() + settings::kFeinSuffix.offset, 2, 19);
+    *in_table = true;
+    break;
+  }
+  return expected;
+}
 
 StagedCheck CheckStagedFile(const std::string& staged_path,
                             const std::string& input_path,

@@ -32,6 +32,13 @@ struct StagedCheck {
 StagedCheck CheckStagedFile(const std::string& staged, const std::string& input,
                             const SettingsRecord& settings);
 
+// The provider fields the staged file must carry: those of `settings`, but
+// the FEIN and suffix of the provider's line in the FEIN table file (lines
+// of FTP ID (0,8), FEIN (9,9), suffix (19,2)) when it has one, since the
+// module stamps what it found there. *in_table tells whether it had one.
+SettingsRecord ExpectedStamps(const SettingsRecord& settings,
+                              const std::string& fein_table, bool* in_table);
+
 }  // namespace vqrvfy::cli
 
 #endif  // VQRVFY_TOOLS_STAGED_CHECK_H_

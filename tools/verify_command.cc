@@ -207,8 +207,15 @@ int RunVerify(const CommandLine& cl) {
     SettingsRecord settings_after;
     FileStatus shared;
     ReadSettings(Platform::Default(), &shared, &settings_after);
+    bool in_table = false;
+    SettingsRecord expected =
+        ExpectedStamps(settings_after, outcome.work_dir + "/FEINTBL.FLE", &in_table);
+    if (in_table && expected != settings_after) {
+      outcome.notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
+                              "the FEIN table gives the provider");
+    }
     outcome.checked = true;
-    outcome.check = CheckStagedFile(outcome.upload_path, input.path, settings_after);
+    outcome.check = CheckStagedFile(outcome.upload_path, input.path, expected);
     outcome.exit_status = outcome.check.ok ? kExitOk : kExitFailed;
   } else if (outcome.call.result == ' ') {
     outcome.exit_status = kExitOk;

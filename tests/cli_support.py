@@ -1,0 +1,119 @@
+"""Helpers for the tests of the vqrvfy command: working folders with real
+settings, FEIN tables and data files, and runs of the real binary."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+VQRVFY = os.environ.get("VQRVFY_BIN", "")
+HOST_EXAMPLE = os.environ.get("VQRVFY_HOST_EXAMPLE", "")
+
+# The provider of the test folders and its line in the FEIN table.
+FTP_ID = "PROV0001"
+FEIN = "123456789"
+SUFFIX = "01"
+TABLE_LINES = ["OTHER001 987654321 00", f"{FTP_ID} {FEIN} {SUFFIX}",
+               "ACME0042 345678901 02"]
+TABLE_NAME = "'QDA.PZELKVQR.CLNC'"
+
+# Settings fields (offset, width) of FTPQDA.CFG, as documented.
+SETTINGS_SIZE = 2721
+SETTINGS_FIELDS = {
+    "ftp-id": (2265, 8), "header-text-1": (2281, 40),
+    "header-text-2": (2321, 40), "fein": (2400, 9), "fein-suffix": (2409, 2),
+    "header-code": (2411, 9),
+    **{f"file-type-{n}": (30 * (n - 1), 30) for n in range(1, 7)},
+}
+SETTINGS = {"ftp-id": FTP_ID, "header-text-1": "ACME HEALTH PLAN",
+            "header-text-2": "CLAIMS", "header-code": "QDA000042"}
+
+
+def transfer_header():
+    return " " * 13 + "H" + " " * 234
+
+
+def transfer_data(i):
+    return f"M{i:012d}D{'CLAIM %06d' % i:<30}".ljust(248)
+
+
+def transfer_trailer(count):
+    return " " * 13 + "T" + f"{count:08d}" + " " * 226
+
+
+def result_record(kind, i=0, count=None):
+    """A 300-character result record: type at 20, a trailer's count at 21."""
+    body = f"R{i:019d}" + kind
+    if count is not None:
+        body += f"{count:08d}"
+    return body.ljust(300)
+
+
+def lines_bytes(records):
+    return b"".join(r.encode("latin-1") + b"\r\n" for r in records)
+
+
+def transfer_file(n, header=True, trailer=True, trailer_count=None):
+    records = [transfer_header()] if header else []
+    records += [transfer_data(i) for i in range(1, n + 1)]
+    if trailer:
+        stated = n + 2 if trailer_count is None else trailer_count
+        records.append(transfer_trailer(stated))
+    return records
+
+
+class Workspace:
+    """A working folder of its own: FTPQDA.CFG, FEIN/ and data files."""
+
+    def __init__(self, settings=True, table=True):
+        # Short paths: the module's paths must fit 100-character fields.
+        self.root = tempfile.mkdtemp(prefix="vq-")
+        self.dir = os.path.join(self.root, "w")
+        os.mkdir(self.dir)
+        if settings:
+            self.run("settings", "init", *self.settings_args(SETTINGS),
+                     check=True)
+        if table:
+            self.write_table(TABLE_LINES)
+
+    @staticmethod
+    def settings_args(fields):
+        args = []
+        for name, value in fields.items():
+            args += [f"--{name}", value]
+        return args
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def write_table(self, lines):
+        os.makedirs(self.path("FEIN"), exist_ok=True)
+        with open(self.path("FEIN", TABLE_NAME), "wb") as f:
+            f.write(lines_bytes(lines))
+
+    def write(self, name, records):
+        with open(self.path(name), "wb") as f:
+            f.write(lines_bytes(records))
+        return name
+
+    def read(self, *parts):
+        with open(self.path(*parts), "rb") as f:
+            return f.read()
+
+    def run(self, *args, env=None, check=False, cwd=None):
+        full_env = dict(os.environ)
+        full_env.pop("VQRVFY_FTP_PASSWORD", None)
+        full_env["VQRVFY_PAUSE_MS"] = "0"
+        full_env["VQRVFY_DISPLAY"] = "log"
+        full_env["HOME"] = self.root  # no netrc of the machine's user
+        full_env.update(env or {})
+        done = subprocess.run([VQRVFY, *args], cwd=cwd or self.dir,
+                              env=full_env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=120)
+        if check and done.returncode != 0:
+            raise AssertionError(
+                f"vqrvfy {args} ended {done.returncode}: {done.stderr!r}")
+        return done
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)

@@ -1,0 +1,282 @@
+// The command's own check of a staged upload file, on real files: which
+// faults it finds and how it names them; and its SHA-256.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tools/sha256.h"
+#include "tools/staged_check.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+using Records = std::vector<std::string>;
+
+constexpr char kFein[] = "123456789";
+constexpr char kSuffix[] = "01";
+constexpr char kFtpId[] = "PROV0001";
+constexpr char kCode[] = "QDA000042";
+constexpr char kText1[] = "ACME HEALTH PLAN";
+constexpr char kText2[] = "CLAIMS";
+
+SettingsRecord Settings() {
+  SettingsRecord r;
+  r.fill(' ');
+  auto put = [&](size_t at, const char* v) {
+    std::copy(v, v + std::char_traits<char>::length(v), r.begin() + long(at));
+  };
+  put(2265, kFtpId);
+  put(2281, kText1);
+  put(2321, kText2);
+  put(2400, kFein);
+  put(2409, kSuffix);
+  put(2411, kCode);
+  return r;
+}
+
+std::string Pad(std::string s, size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+void Put(std::string* r, size_t at, const std::string& v, size_t width) {
+  r->replace(at, width, Pad(v, width));
+}
+
+std::string Header() { return Pad(std::string(13, ' ') + "H", 248); }
+std::string Data(int i) {
+  return Pad("M" + std::to_string(100000 + i) + "       D CLAIM", 248);
+}
+std::string Trailer(int count) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08d", count);
+  return Pad(std::string(13, ' ') + "T" + digits, 248);
+}
+
+// What the module makes of each record: stamped as documented.
+std::string Stamped(std::string r) {
+  if (r[13] == 'H') {
+    Put(&r, 0, std::string(kFein) + kSuffix, 11);
+    Put(&r, 16, kFtpId, 8);
+    Put(&r, 24, kCode, 9);
+    Put(&r, 33, kText1, 40);
+    Put(&r, 73, kText2, 40);
+  } else if (r[13] == 'T') {
+    Put(&r, 0, std::string(kFein) + kSuffix, 11);
+    Put(&r, 22, kFtpId, 8);
+    Put(&r, 30, kCode, 9);
+    Put(&r, 39, kText1, 40);
+    Put(&r, 79, kText2, 40);
+  } else {
+    Put(&r, 231, std::string(kFein) + kFtpId, 17);
+  }
+  return r;
+}
+
+Records StampAll(const Records& in) {
+  Records out;
+  for (const std::string& r : in) out.push_back(Stamped(r));
+  return out;
+}
+
+std::string Join(const Records& records, const char* end = "\r\n") {
+  std::string out;
+  for (const std::string& r : records) out += r + end;
+  return out;
+}
+
+class StagedCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vq-staged-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::remove((dir_ + "/in").c_str());
+    std::remove((dir_ + "/staged").c_str());
+    ::rmdir(dir_.c_str());
+  }
+  StagedCheck Check(const std::string& input, const std::string& staged) {
+    std::ofstream(dir_ + "/in", std::ios::binary) << input;
+    std::ofstream(dir_ + "/staged", std::ios::binary) << staged;
+    return CheckStagedFile(dir_ + "/staged", dir_ + "/in", Settings());
+  }
+  std::string dir_;
+};
+
+const Records kWhole = {Header(), Data(1), Data(2), Data(3), Trailer(5)};
+
+struct Case {
+  const char* name;
+  Records input;
+  std::function<std::string()> staged;
+  const char* problem;  // nullptr: the check passes
+};
+
+TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
+  const std::vector<Case> cases = {
+      {"whole file", kWhole, [] { return Join(StampAll(kWhole)); }, nullptr},
+      {"input with LF line ends", kWhole,
+       [] { return Join(StampAll(kWhole)); }, nullptr},
+      {"line ends in LF alone", kWhole,
+       [] { return Join(StampAll(kWhole), "\n"); }, "CR LF"},
+      {"a line one character short", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s[2].pop_back();
+         return Join(s);
+       },
+       "CR LF"},
+      {"file cut inside its last line", kWhole,
+       [] {
+         std::string s = Join(StampAll(kWhole));
+         return s.substr(0, s.size() - 10);
+       },
+       "ends in a line of 240 bytes"},
+      {"trailer count off by one", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s[4].replace(14, 8, "00000004");
+         return Join(s);
+       },
+       "counts '00000004' records; the file holds 5"},
+      {"data record without the FEIN", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s[2].replace(231, 9, std::string(9, ' '));
+         return Join(s);
+       },
+       "FEIN at offset 231 is '         ', expected '123456789'"},
+      {"header without the FTP ID", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s[0].replace(16, 8, "OTHER001");
+         return Join(s);
+       },
+       "FTP ID at offset 16 is 'OTHER001'"},
+      {"data changed on the way", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s[1][5] = 'X';
+         return Join(s);
+       },
+       "record 2 (data) at offset 5"},
+      {"a record lost", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s.erase(s.begin() + 2);
+         return Join(s);
+       },
+       "the last trailer (record 4) counts '00000005' records; the file holds 4"},
+      {"a record added", kWhole,
+       [] {
+         Records s = StampAll(kWhole);
+         s.push_back(Stamped(Data(9)));
+         return Join(s);
+       },
+       "record 6 has no counterpart"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = Join(c.input, c.name == std::string("input with LF line ends")
+                                          ? "\n" : "\r\n");
+    StagedCheck r = Check(input, c.staged());
+    if (c.problem == nullptr) {
+      EXPECT_TRUE(r.ok) << (r.problems.empty() ? "" : r.problems[0]);
+      continue;
+    }
+    EXPECT_FALSE(r.ok);
+    std::string all;
+    for (const std::string& p : r.problems) all += p + "\n";
+    EXPECT_NE(all.find(c.problem), std::string::npos) << all;
+  }
+}
+
+TEST_F(StagedCheckTest, NamesTheRepairsOfTheModule) {
+  struct Repair {
+    const char* name;
+    Records input, staged;
+    bool header, trailer;
+  };
+  Records data = {Data(1), Data(2)};
+  std::string inserted = Stamped(Header());
+  const std::vector<Repair> repairs = {
+      {"none", kWhole, StampAll(kWhole), false, false},
+      {"header inserted", {Data(1), Data(2), Trailer(3)},
+       {inserted, Stamped(Data(1)), Stamped(Data(2)), Stamped(Trailer(4))},
+       true, false},
+      {"trailer generated", {Header(), Data(1), Data(2)},
+       {inserted, Stamped(Data(1)), Stamped(Data(2)), Stamped(Trailer(4))},
+       false, true},
+      {"both", data,
+       {inserted, Stamped(Data(1)), Stamped(Data(2)), Stamped(Trailer(4))},
+       true, true},
+  };
+  for (const Repair& c : repairs) {
+    SCOPED_TRACE(c.name);
+    StagedCheck r = Check(Join(c.input), Join(c.staged));
+    EXPECT_TRUE(r.ok) << (r.problems.empty() ? "" : r.problems[0]);
+    EXPECT_EQ(r.header_inserted, c.header);
+    EXPECT_EQ(r.trailer_generated, c.trailer);
+    EXPECT_EQ(r.records, c.staged.size());
+    EXPECT_EQ(r.size, 250 * c.staged.size());
+  }
+  // A generated trailer that is missing is named as such.
+  StagedCheck r = Check(Join({Header(), Data(1)}), Join({inserted, Stamped(Data(1))}));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.problems[0].find("no trailer"), std::string::npos) << r.problems[0];
+}
+
+TEST(Sha256Test, KnownAnswers) {
+  struct Vector {
+    std::string message;
+    const char* digest;
+  };
+  const std::vector<Vector> vectors = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      // Lengths about the end of a block, where the padding changes shape.
+      {std::string(55, 'q'),
+       "85528b5baff5639cb8e7daca79d085ac29ac0978e873ed7527158616b2b6c379"},
+      {std::string(56, 'q'),
+       "f8ce2f8d6990c639668fe404262f35ed72d8bb145ad6bae786af7284447386df"},
+      {std::string(63, 'q'),
+       "9b49777003a4143d8c3f4d3002eb631c6bda8b030a3ccc87f8a21d5f61c89e87"},
+      {std::string(64, 'q'),
+       "ee8e658590c9a5e119400a774415a01db104de1ee6e2c29ec69aa73ef46544d2"},
+      {std::string(65, 'q'),
+       "2b6c3f7f12b1b12fc5409626dc4e5302d8d37082cbeddea7755eac43aba039c8"},
+      {std::string(119, 'q'),
+       "c8bc8a6e9626586bb888ad131d44ed2bd37fc608e902904ade3c566c4208e6ca"},
+      {std::string(120, 'q'),
+       "77a2d49d72a11e41678c51f8f0cb67f5cb570f30370c3aeffe266a0d1ee43209"},
+  };
+  for (const Vector& v : vectors) {
+    SCOPED_TRACE(v.message.substr(0, 20));
+    Sha256 whole;
+    whole.Update(v.message.data(), v.message.size());
+    EXPECT_EQ(whole.HexDigest(), v.digest);
+    // Fed in uneven pieces, the digest is the same.
+    Sha256 pieces;
+    for (size_t at = 0, step = 1; at < v.message.size(); at += step, step = step % 97 + 13) {
+      size_t n = std::min(step, v.message.size() - at);
+      pieces.Update(v.message.data() + at, n);
+    }
+    EXPECT_EQ(pieces.HexDigest(), v.digest);
+  }
+}
+
+}  // namespace
+}  // namespace vqrvfy::cli

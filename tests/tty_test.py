@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The tty display as a person sees it: vqrvfy (and a plain host of the
+library) run in a real terminal, tmux, read back with capture-pane."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_support import (HOST_EXAMPLE, VQRVFY, Workspace,  # noqa: E402
+                         result_record, transfer_file)
+
+WAIT = 30  # seconds before a wait for the screen gives up
+STATUS = re.compile(r"^status=(\d+)$", re.M)  # what `echo "status=$?"` prints
+
+
+def ended(screen):
+    return STATUS.search(screen) is not None
+
+
+class Terminal:
+    """A shell in a tmux pane of its own server (its own socket)."""
+
+    def __init__(self, cwd, env):
+        self.dir = tempfile.mkdtemp(prefix="vq-tmux-")
+        self.socket = os.path.join(self.dir, "socket")
+        self.log = os.path.join(self.dir, "pane.log")
+        full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                    "HOME": self.dir, "TERM": "xterm-256color",
+                    "LANG": "C.UTF-8", "PS1": "$ ", **env}
+        self.tmux("new-session", "-d", "-x", "100", "-y", "40", "-c", cwd,
+                  "env " + " ".join(f"{k}='{v}'" for k, v in full_env.items()) +
+                  " bash --norc --noprofile", env=full_env)
+        self.wait_for(lambda s: s.strip().endswith("$"))
+        # Everything the programs write to the terminal, escapes included.
+        self.tmux("pipe-pane", "-o", f"cat >> {self.log}")
+
+    def tmux(self, *args, env=None):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=True,
+                              env=env or os.environ).stdout
+
+    def type(self, text):
+        self.tmux("send-keys", "-l", text)
+        self.tmux("send-keys", "Enter")
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p")
+
+    def cursor(self):
+        flag, x = self.tmux("display", "-p", "#{cursor_flag} #{cursor_x}").split()
+        return flag == "1", int(x)
+
+    def raw(self):
+        with open(self.log, "rb") as f:
+            return f.read()
+
+    def wait_for(self, predicate, what="the screen"):
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            screen = self.screen()
+            if predicate(screen):
+                return screen
+            time.sleep(0.05)
+        raise AssertionError(f"waited in vain for {what}; screen:\n{self.screen()}")
+
+    def run(self, command):
+        """Runs a command line; returns its exit status and the screen."""
+        self.type("clear")
+        self.wait_for(lambda s: s.strip() == "$")
+        self.type(f"{command}; echo \"status=$?\"")
+        screen = self.wait_for(ended, "the command to end")
+        self.wait_prompt()
+        return int(STATUS.search(screen).group(1)), screen
+
+    def wait_prompt(self):
+        self.wait_for(lambda s: s.rstrip().split("\n")[-1] == "$", "the prompt")
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
+                       capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def terminal_is_sane(test, term):
+    """Echo and line editing on, cursor shown, the prompt at a line start."""
+    status, screen = term.run(
+        "stty -a | grep -o -w -E -- '-?(echo|icanon)' | sort | paste -sd' '")
+    test.assertEqual(status, 0)
+    test.assertRegex(screen, re.compile(r"^echo icanon$", re.M))
+    visible, x = term.cursor()
+    test.assertTrue(visible, "cursor hidden")
+    test.assertEqual(x, 2, "the prompt does not start a line")
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+class TtyDisplayTest(unittest.TestCase):
+    def setUp(self):
+        self.ws = Workspace()
+        # No VQRVFY_DISPLAY: in a terminal the tty display is the default.
+        self.term = Terminal(self.ws.dir, {"VQRVFY_PAUSE_MS": "0"})
+
+    def tearDown(self):
+        self.term.close()
+        self.ws.close()
+
+    def test_progress_then_error_box_that_waits_for_enter(self):
+        # 500 good result records, then one the module cannot read: the
+        # progress shows 500 records, then the error box.
+        records = [result_record("H")]
+        records += [result_record("D", i) for i in range(1, 500)]
+        records.append("X" * 301)
+        self.ws.write("BAD.RES", records)
+        self.term.type(f"clear; {VQRVFY} verify --result BAD.RES; echo \"status=$?\"")
+        screen = self.term.wait_for(lambda s: "Press Enter" in s, "the error box")
+        self.assertIn("File Verification", screen)
+        self.assertRegex(screen, r"Verifying record count and structure of VQR "
+                                 r"Transfer +file\.")
+        self.assertRegex(screen, r"\[#+-*\] +\d+%")
+        self.assertIn("Verifying: Processing record -        500", screen)
+        self.assertRegex(screen, r"\+-- Error! -+\+")
+        self.assertIn("| VERIFICATION ERROR: Reading record 501 of VQR Result file!",
+                      screen)
+        self.assertRegex(screen, r"\| Return Code: 04 +\|")
+        # Waiting: the command has not gone on to its report.
+        self.assertNotIn("Result:", screen)
+        self.assertFalse(ended(screen))
+        self.term.keys("Enter")
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        self.assertIn("Result: 'E'", screen)
+        self.assertEqual(STATUS.search(screen).group(1), "1")
+        terminal_is_sane(self, self.term)
+
+    def test_upload_run_clears_its_progress(self):
+        self.ws.write("BIG.TRN", transfer_file(20000))
+        self.term.type("clear")
+        started = time.monotonic()
+        status, screen = self.term.run(f"{VQRVFY} verify BIG.TRN")
+        elapsed = time.monotonic() - started
+        self.assertEqual(status, 0, screen)
+        self.assertIn("Result: 'U'", screen)
+        # The progress was drawn, and is gone from the screen.
+        raw = self.term.raw()
+        self.assertIn(b"Verifying: Processing record", raw)
+        self.assertNotIn("Verifying: Processing record", screen)
+        self.assertNotIn("File Verification", screen)
+        # 2,002 refreshes; at most one frame per 50 ms reaches the terminal.
+        frames = raw.count(b"\x1b[?25l")
+        self.assertGreaterEqual(frames, 1)
+        self.assertLessEqual(frames, 2 + int(elapsed * 20), f"{frames} frames")
+        terminal_is_sane(self, self.term)
+
+    def test_no_waiting_when_input_is_not_a_terminal(self):
+        self.ws.write("EMPTY.TRN", [])
+        status, screen = self.term.run(f"{VQRVFY} verify EMPTY.TRN < /dev/null")
+        self.assertEqual(status, 1)
+        self.assertIn("| VERIFICATION ERROR: EOF upon reading VQR Transfer file!", screen)
+        self.assertNotIn("Press Enter", screen)
+        terminal_is_sane(self, self.term)
+
+    def test_ctrl_c_while_the_error_box_waits(self):
+        self.ws.write("EMPTY.TRN", [])
+        self.term.type(f"clear; {VQRVFY} verify EMPTY.TRN; echo \"status=$?\"")
+        self.term.wait_for(lambda s: "Press Enter" in s, "the error box")
+        self.term.keys("C-c")
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        self.assertIn("vqrvfy: interrupted", screen)
+        self.assertEqual(STATUS.search(screen).group(1), "130")
+        self.assertNotIn("Result:", screen)
+        terminal_is_sane(self, self.term)
+
+    def test_ctrl_c_at_the_password_prompt_gives_back_the_echo(self):
+        self.ws.write("DATA.TRN", transfer_file(5))
+        self.term.type(f"clear; {VQRVFY} verify --server ftp://127.0.0.1:9/ "
+                       f"--user prov DATA.TRN; echo \"status=$?\"")
+        self.term.wait_for(lambda s: "Password for prov on 127.0.0.1:" in s,
+                           "the password prompt")
+        self.term.keys("C-c")
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        self.assertEqual(STATUS.search(screen).group(1), "130")
+        terminal_is_sane(self, self.term)
+
+
+@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
+class LibraryTtyDisplayTest(unittest.TestCase):
+    """A plain host of libvqrvfy.so gets the module's own tty display."""
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.term = Terminal(self.ws.dir, {"VQRVFY_PAUSE_MS": "0"})
+        self.server = "file://" + self.ws.path("FEIN") + "/"
+
+    def tearDown(self):
+        self.term.close()
+        self.ws.close()
+
+    def test_error_box_waits_for_enter(self):
+        self.ws.write("EMPTY.TRN", [])
+        self.term.type(f"clear; {HOST_EXAMPLE} EMPTY.TRN {self.server}; "
+                       "echo \"status=$?\"")
+        screen = self.term.wait_for(lambda s: "Press Enter" in s, "the error box")
+        self.assertRegex(screen, r"\+-- Error! -+\+")
+        self.assertNotIn("ResultCode", screen)
+        self.term.keys("Enter")
+        screen = self.term.wait_for(ended, "the host to end")
+        self.term.wait_prompt()
+        self.assertIn("ResultCode 'E'", screen)
+        terminal_is_sane(self, self.term)
+
+    def test_progress_of_an_upload_run(self):
+        self.ws.write("DATA.TRN", transfer_file(300))
+        status, screen = self.term.run(f"{HOST_EXAMPLE} DATA.TRN {self.server}")
+        self.assertEqual(status, 0, screen)
+        self.assertIn("ResultCode 'U'", screen)
+        self.assertIn(b"Verifying: Processing record", self.term.raw())
+        terminal_is_sane(self, self.term)
+
+
+if __name__ == "__main__":
+    if not os.path.isfile(VQRVFY) or not os.path.isfile(HOST_EXAMPLE):
+        sys.exit("tty_test: set VQRVFY_BIN and VQRVFY_HOST_EXAMPLE")
+    unittest.main()

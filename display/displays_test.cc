@@ -58,8 +58,9 @@ TEST(LogDisplay, WritesErrorDialogsOnlyAsLines) {
   Panel progress = MakeTransferDialog();
   ShowPanel(display.get(), progress);
   Panel error = MakeErrorDialog();
-  SetMessage(error, std::string("Upload Folder could not be created!\r\n\n"
-                                "(Possible Network Rights issue...)\0tail", 80));
+  const char text[] =
+      "Upload Folder could not be created!\r\n\n(Possible Network Rights issue...)\0tail";
+  SetMessage(error, std::string(text, sizeof text - 1));
   ShowPanel(display.get(), error);
   ::close(fds[1]);
   char buf[512];

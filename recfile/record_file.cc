@@ -64,7 +64,7 @@ FileStatus RecordFile::OpenInput() {
     return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
                                            : FileStatus::OpenFailed());
   }
-  if (buf_.size() != kBufferSize) buf_.assign(kBufferSize, '\0');
+  AllocateBuffer();
   pos_ = end_ = 0;
   in_eof_ = false;
   in_error_ = FileStatus::Success();
@@ -84,23 +84,32 @@ FileStatus RecordFile::OpenOutput(OutputMode mode) {
     return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
                                            : FileStatus::OpenFailed());
   }
-  if (buf_.size() != kBufferSize) buf_.assign(kBufferSize, '\0');
+  AllocateBuffer();
   end_ = 0;
   out_error_ = FileStatus::Success();
   state_ = State::kOutput;
   return Set(FileStatus::Success());
 }
 
+void RecordFile::AllocateBuffer() {
+  // Records are far shorter than the buffer, so one always fits.
+  static_assert(kBufferSize > 4 * 2721);
+  if (!buf_) {
+    buf_.reset(new char[kBufferSize]);
+    buf_size_ = kBufferSize;
+  }
+}
+
 bool RecordFile::Refill() {
   if (in_eof_ || !in_error_.ok()) return false;
   if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) return false;
+  if (end_ == buf_size_) return false;
   size_t got = 0;
-  IoResult r = in_->Read(buf_.data() + end_, buf_.size() - end_, &got);
+  IoResult r = in_->Read(buf_.get() + end_, buf_size_ - end_, &got);
   if (!r.ok()) {
     in_error_ = FileStatus::IoError();
     return false;
@@ -133,7 +142,7 @@ FileStatus RecordFile::TakeLine(const char* p, size_t len) {
 FileStatus RecordFile::ReadLine() {
   const size_t rec = record_.size();
   for (;;) {
-    const char* start = buf_.data() + pos_;
+    const char* start = buf_.get() + pos_;
     const char* nl =
         static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
     if (nl != nullptr) {
@@ -142,12 +151,12 @@ FileStatus RecordFile::ReadLine() {
       pos_ += size_t(nl - start) + 1;
       return TakeLine(start, len);
     }
-    if (end_ - pos_ == buf_.size()) break;  // a line longer than the buffer
+    if (end_ - pos_ == buf_size_) break;  // a line longer than the buffer
     if (!Refill()) {
       if (!in_error_.ok()) return in_error_;
       if (pos_ == end_) return FileStatus::EndOfFile();
       // The last line has no line end: a record only when it is whole.
-      const char* last = buf_.data() + pos_;
+      const char* last = buf_.get() + pos_;
       size_t len = end_ - pos_;
       if (last[len - 1] == '\r') --len;
       pos_ = end_;
@@ -158,12 +167,12 @@ FileStatus RecordFile::ReadLine() {
   // A very long line: keep the record's part, then the rest must be blanks
   // up to the line end. A CR at the end of a chunk is held back: it is the
   // line end only when an LF follows at once.
-  std::memcpy(record_.data(), buf_.data() + pos_, rec);
+  std::memcpy(record_.data(), buf_.get() + pos_, rec);
   pos_ += rec;
   bool blank = true;
   bool pending_cr = false;
   for (;;) {
-    const char* start = buf_.data() + pos_;
+    const char* start = buf_.get() + pos_;
     size_t avail = end_ - pos_;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
     size_t len = nl ? size_t(nl - start) : avail;
@@ -195,7 +204,7 @@ FileStatus RecordFile::ReadFixed() {
       return FileStatus::BadLength();  // a cut last record
     }
   }
-  std::memcpy(record_.data(), buf_.data() + pos_, rec);
+  std::memcpy(record_.data(), buf_.get() + pos_, rec);
   pos_ += rec;
   return FileStatus::Success();
 }
@@ -203,23 +212,22 @@ FileStatus RecordFile::ReadFixed() {
 FileStatus RecordFile::FlushBuffer() {
   if (!out_error_.ok()) return out_error_;
   if (end_ > 0) {
-    IoResult r = out_->Write(buf_.data(), end_);
+    IoResult r = out_->Write(buf_.get(), end_);
     end_ = 0;
     if (!r.ok()) out_error_ = WriteFailureStatus(r);
   }
   return out_error_;
 }
 
-FileStatus RecordFile::Write() {
+FileStatus RecordFile::Write() { return WriteFrom(record_.data()); }
+
+FileStatus RecordFile::WriteFrom(const char* record) {
   if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
   if (!out_error_.ok()) return Set(out_error_);
   const size_t rec = record_.size();
   const size_t need = rec + (organisation_ == Organisation::kLine ? 2 : 0);
-  if (buf_.size() - end_ < need) {
-    if (!FlushBuffer().ok()) return Set(out_error_);
-    if (need > buf_.size()) buf_.resize(need);
-  }
-  std::memcpy(buf_.data() + end_, record_.data(), rec);
+  if (buf_size_ - end_ < need && !FlushBuffer().ok()) return Set(out_error_);
+  std::memcpy(buf_.get() + end_, record, rec);
   end_ += rec;
   if (organisation_ == Organisation::kLine) {
     buf_[end_++] = '\r';

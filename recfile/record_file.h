@@ -96,6 +96,9 @@ class RecordFile {
   FileStatus OpenOutput(OutputMode mode = OutputMode::kTruncate);
   FileStatus Read();
   FileStatus Write();
+  // Writes `record` (record_length() characters) as the next record without
+  // passing it through the record area.
+  FileStatus WriteFrom(const char* record);
   // Pushes every written record to the file; the status says whether all
   // writes so far have reached it.
   FileStatus Flush();
@@ -111,6 +114,7 @@ class RecordFile {
   FileStatus Set(FileStatus s) { return *shared_ = s; }
   FileStatus ReadLine();
   FileStatus ReadFixed();
+  void AllocateBuffer();
   bool Refill();  // false at the end of the file or on an error
   FileStatus FlushBuffer();
   FileStatus TakeLine(const char* p, size_t len);
@@ -125,7 +129,8 @@ class RecordFile {
 
   // Input.
   std::unique_ptr<ReadableFile> in_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;  // not cleared: only filled bytes are read
+  size_t buf_size_ = 0;
   size_t pos_ = 0, end_ = 0;
   bool in_eof_ = false;
   FileStatus in_error_;

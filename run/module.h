@@ -79,8 +79,8 @@ class Module {
   bool header_inserted = false;
   bool trailer_seen = false;
 
-  // Work records of the transfer file verification.
-  std::array<char, kTransferRecordLength> current_record{};
+  // Work records of the transfer file verification (a record read is
+  // handled in the transfer file's record area).
   std::array<char, kTransferRecordLength> header_record{};
   std::array<char, kTransferRecordLength> trailer_record{};
 

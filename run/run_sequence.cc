@@ -21,7 +21,6 @@ Module::Module(const Services& s)
       fein_file(s.platform, &status, kFeinRecordLength, Organisation::kLine,
                 kPathFieldWidth, true) {
   settings_record.fill(' ');
-  current_record.fill(' ');
   header_record.fill(' ');
   trailer_record.fill(' ');
   trailer_record_count.fill('0');

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (when missing) and builds
 # the default Release build into build/.
+#   bash scripts/setup.sh           what building and running needs
+#   bash scripts/setup.sh --tests   also what the tests need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(grep -v '^\s*#' .ci/packages.txt | grep -v '^\s*$')
+lists=(.ci/packages-build.txt)
+[ "${1:-}" = "--tests" ] && lists+=(.ci/packages.txt)
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$' | sort -u)
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

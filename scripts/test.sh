@@ -2,6 +2,6 @@
 # Sets up, builds and runs every test of the default build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 cd build
 VQRVFY_PAUSE_MS=0 ctest --output-on-failure -j2

@@ -9,6 +9,7 @@ add_executable(vqrvfy_unit_tests
   run/startup_test.cc
   display/dialogs_test.cc
   display/displays_test.cc
+  verify/verification_test.cc
 )
 target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
 gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)
@@ -34,6 +35,7 @@ add_executable(vqrvfy_ftp_tests
   fein/ftp_url_test.cc
   fein/ftp_client_test.cc
   fein/fein_check_test.cc
+  tests/faults_test.cc
 )
 target_link_libraries(vqrvfy_ftp_tests PRIVATE vqrvfy_core GTest::gtest_main)
 target_compile_definitions(vqrvfy_ftp_tests PRIVATE
@@ -64,3 +66,16 @@ if(VQRVFY_PYTHON3)
 else()
   message(STATUS "python3 not found in /usr/bin: the vqrvfy command's tests are not run")
 endif()
+
+# Many calls in one process: the full soak in an optimised build, a short
+# mix under the sanitizers (set VQRVFY_SOAK_CALLS).
+if(NOT DEFINED VQRVFY_SOAK_CALLS)
+  set(VQRVFY_SOAK_CALLS 1000)
+endif()
+add_executable(vqrvfy_soak_host tests/soak_host.cc)
+target_include_directories(vqrvfy_soak_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_link_libraries(vqrvfy_soak_host PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(vqrvfy_soak_host vqrvfy_shared)
+add_test(NAME soak_many_calls_in_one_process
+         COMMAND vqrvfy_soak_host $<TARGET_FILE:vqrvfy_shared>
+                 ${CMAKE_CURRENT_BINARY_DIR}/soak-work ${VQRVFY_SOAK_CALLS})

@@ -50,8 +50,7 @@ Flow CountRecord(Module& m) {
 // Writes a record to the upload file; a failed write ends the run, so the
 // upload file is never reported ready when it is not whole.
 Flow WriteUpload(Module& m, const char* record) {
-  std::memcpy(m.upload_file.record(), record, kLength);
-  FileStatus s = m.upload_file.Write();
+  FileStatus s = m.upload_file.WriteFrom(record);
   if (s.ok()) return Flow::kGoOn;
   message::UploadWriteFailed(m, s);
   return AbortRun(m);
@@ -59,8 +58,8 @@ Flow WriteUpload(Module& m, const char* record) {
 
 // A trailer read from the file: its count becomes TrailerRecordCount, one
 // higher when a header was inserted ahead of the records it counted.
-Flow TakeTrailer(Module& m) {
-  std::memcpy(m.trailer_record.data(), m.current_record.data(), kLength);
+Flow TakeTrailer(Module& m, const char* record) {
+  std::memcpy(m.trailer_record.data(), record, kLength);
   m.trailer_seen = true;
   char* count = m.trailer_record.data() + kTrailerCount.offset;
   uint64_t stated;
@@ -79,24 +78,26 @@ Flow TakeTrailer(Module& m) {
   return Flow::kGoOn;
 }
 
-// One record of the file: counted, stamped and written.
-Flow HandleRecord(Module& m) {
+// One record of the file, as read into the transfer file's record area:
+// counted, stamped and written. Data records are stamped where they lie;
+// headers and trailers go through their work records.
+Flow HandleRecord(Module& m, char* record) {
   if (CountRecord(m) == Flow::kEnded) return Flow::kEnded;
-  const char* out = m.current_record.data();
-  switch (m.current_record[kType.offset]) {
+  const char* out = record;
+  switch (record[kType.offset]) {
     case 'H':
-      std::memcpy(m.header_record.data(), out, kLength);
+      std::memcpy(m.header_record.data(), record, kLength);
       StampHeader(m, m.header_record.data());
       out = m.header_record.data();
       break;
     case 'T':
-      if (TakeTrailer(m) == Flow::kEnded) return Flow::kEnded;
+      if (TakeTrailer(m, record) == Flow::kEnded) return Flow::kEnded;
       out = m.trailer_record.data();
       break;
     default:
       ++m.data_record_count;
-      Put(m.current_record.data(), kDataFein, m, settings::kProviderFein);
-      Put(m.current_record.data(), kDataFtpId, m, settings::kProviderFtpId);
+      Put(record, kDataFein, m, settings::kProviderFein);
+      Put(record, kDataFtpId, m, settings::kProviderFtpId);
   }
   if (WriteUpload(m, out) == Flow::kEnded) return Flow::kEnded;
   if (m.record_count % 10 == 0) RefreshProgress(m);
@@ -159,17 +160,18 @@ Flow VerifyTransferFile(Module& m) {
     message::TransferEmpty(m, s);
     return AbortRun(m);
   }
-  std::memcpy(m.current_record.data(), m.transfer_file.record(), kLength);
+  // The first record waits in the record area through the FEIN check, which
+  // reads only its own file.
+  char* record = m.transfer_file.record();
 
   if (OpenUploadFile(m) == Flow::kEnded) return Flow::kEnded;
   if (CheckProviderFein(m) == Flow::kEnded) return Flow::kEnded;
-  if (m.current_record[kType.offset] != 'H' && InsertHeader(m) == Flow::kEnded) {
+  if (record[kType.offset] != 'H' && InsertHeader(m) == Flow::kEnded) {
     return Flow::kEnded;
   }
 
   for (;;) {
-    std::memcpy(m.current_record.data(), m.transfer_file.record(), kLength);
-    if (HandleRecord(m) == Flow::kEnded) return Flow::kEnded;
+    if (HandleRecord(m, record) == Flow::kEnded) return Flow::kEnded;
     s = m.transfer_file.Read();
     if (!s.ok()) break;
   }

@@ -1,0 +1,91 @@
+// A whole transfer or result verification on an arbitrary data file, with
+// the platform double and an FTP double serving a fixed FEIN table. After
+// each input the outcome must be consistent: never 'U' unless the upload
+// file holds exactly RecordCount whole records whose trailer count
+// matches; ReportText never written past its 5000 bytes; LogCount <= 50.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/memory_platform.h"
+#include "run/module.h"
+#include "tests/test_support.h"
+
+using namespace vqrvfy;
+
+namespace {
+
+std::string& Folder() {
+  static std::string folder = [] {
+    char tmpl[] = "/tmp/vqrvfy-fuzz.XXXXXX";
+    std::string f = ::mkdtemp(tmpl);
+    if (::chdir(f.c_str()) != 0) std::abort();
+    test::WriteFile("FTPQDA.CFG", test::SampleSettings("PROV0001"));
+    return f;
+  }();
+  return folder;
+}
+
+void CheckUpload(const Module& m) {
+  std::string up = test::ReadFile("UPLOAD/ZELKIFTP.TRN");
+  if (up.size() != m.record_count * 250) std::abort();
+  for (size_t at = 0; at < up.size(); at += 250) {
+    if (up.compare(at + 248, 2, "\r\n") != 0) std::abort();
+  }
+  char counted[9];
+  std::snprintf(counted, sizeof counted, "%08llu",
+                static_cast<unsigned long long>(m.record_count));
+  // The last trailer written states the records counted.
+  size_t last_trailer = std::string::npos;
+  for (size_t at = 0; at < up.size(); at += 250) {
+    if (up[at + 13] == 'T') last_trailer = at;
+  }
+  if (last_trailer == std::string::npos) std::abort();
+  if (up.compare(last_trailer + 14, 8, counted) != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::string folder = Folder();
+  ::unlink("UPLOAD/ZELKIFTP.TRN");
+
+  fuzz::MemoryPlatform platform;
+  platform.path = folder + "/in.dat";
+  platform.data = data + 1;
+  platform.size = size - 1;
+  platform.chunk = data[0] * 53u + 1;
+  test::RecordingDisplay display;
+  test::FakeFtpClient ftp;
+  ftp.table = "PROV0000 000000000 00\r\nPROV0001 123456789 AB\r\n";
+  Module m({&platform, &display, &ftp, 0});
+
+  test::HostBlocks b;
+  b.tc[0] = data[0] & 1 ? '1' : '2';
+  b.SetText(VQRVFY_TC_FOLDER, 100, folder);
+  b.SetText(VQRVFY_TC_FILE_NAME, 20, "in.dat");
+  std::memcpy(b.tc.data() + VQRVFY_TC_FILE_SIZE, "00001000", 8);
+  // A nearly full ReportText with a guard after it.
+  std::vector<char> report(5000 + 64, 'G');
+  std::memset(report.data(), 'x', 5000);
+  report[4900 + data[0] % 100] = '\0';
+  m.Call(b.tc.data(), b.hs.data(), report.data());
+
+  for (size_t i = 5000; i < report.size(); ++i) {
+    if (report[i] != 'G') std::abort();
+  }
+  if (b.log_count() > 50) std::abort();
+  const char r = b.result();
+  if (r != ' ' && r != 'U' && r != 'E') std::abort();
+  if (r == 'U') {
+    if (b.tc[0] != '1') std::abort();
+    CheckUpload(m);
+  }
+  if (r == ' ' && b.tc[0] == '1') std::abort();
+  return 0;
+}

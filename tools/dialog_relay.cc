@@ -43,6 +43,12 @@ PanelView ViewOf(Panel* p) {
 std::unique_ptr<DialogRelay> DialogRelay::Start(const std::string& scratch_dir,
                                                 Presenter presenter,
                                                 std::string* error) {
+  if (presenter == Presenter::kLog) {
+    std::string path = scratch_dir + "/dialogs.jsonl";
+    ::setenv("VQRVFY_DISPLAY", ("record:" + path).c_str(), 1);
+    return std::unique_ptr<DialogRelay>(
+        new DialogRelay(path, -1, MakeLogDisplay(2), false));
+  }
   std::string path = scratch_dir + "/dialogs";
   if (::mkfifo(path.c_str(), 0600) != 0) {
     *error = "cannot make " + path + ": " + std::strerror(errno);
@@ -81,17 +87,27 @@ DialogRelay::DialogRelay(std::string path, int fd,
 
 DialogRelay::~DialogRelay() {
   Finish();
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void DialogRelay::Finish() {
   if (finished_) return;
   finished_ = true;
+  if (fd_ < 0) {
+    ReadRecordFile();
+    return;
+  }
   std::string end = std::string(kEndMarker) + "\n";
   ssize_t ignored = ::write(fd_, end.data(), end.size());
   (void)ignored;
   if (reader_.joinable()) reader_.join();
   display_->Restore();
+}
+
+void DialogRelay::ReadRecordFile() {
+  std::ifstream in(path_, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) HandleLine(line);
 }
 
 void DialogRelay::ReadLoop() {

@@ -5,7 +5,9 @@
 // with the display the operator asked for (the same tty and log displays as
 // the module's own) and keeps the error messages. So the command knows the
 // message the operator saw, and when the last dialog is over it can clear
-// the progress before it prints the outcome.
+// the progress before it prints the outcome. Without a terminal no progress
+// is shown, so the module records into a plain file instead, read once the
+// run is over: cheaper than a pipe for the many progress lines.
 #ifndef VQRVFY_TOOLS_DIALOG_RELAY_H_
 #define VQRVFY_TOOLS_DIALOG_RELAY_H_
 
@@ -23,8 +25,8 @@ class DialogRelay {
  public:
   enum class Presenter { kTty, kLog };
 
-  // Makes the pipe in scratch_dir, points VQRVFY_DISPLAY at it and starts
-  // reading. nullptr, with the reason, when the pipe cannot be made.
+  // Makes the pipe (or, for the log, the file) in scratch_dir, points
+  // VQRVFY_DISPLAY at it and starts reading. nullptr, with the reason, when the pipe cannot be made.
   static std::unique_ptr<DialogRelay> Start(const std::string& scratch_dir,
                                             Presenter presenter,
                                             std::string* error);
@@ -42,6 +44,7 @@ class DialogRelay {
  private:
   DialogRelay(std::string path, int fd, std::unique_ptr<Display> display,
               bool shows_progress);
+  void ReadRecordFile();
   void ReadLoop();
   // False at the end marker.
   bool HandleLine(const std::string& line);

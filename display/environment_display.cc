@@ -15,6 +15,9 @@ class EnvironmentDisplayImpl final : public Display {
   void Restore() override {
     if (current_) current_->Restore();
   }
+  void EndRun() override {
+    if (current_) current_->EndRun();
+  }
 
  private:
   Display* Current() {

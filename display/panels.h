@@ -123,6 +123,9 @@ class Display {
   virtual void Show(const PanelView& panel) = 0;
   // Called before the process ends on event code -8010.
   virtual void Restore() {}
+  // Called as each VQRVFY call returns (never through GS): a display that
+  // draws in place takes its progress off the screen.
+  virtual void EndRun() {}
 };
 
 // The event code with which the dialog library ends the process.

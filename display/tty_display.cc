@@ -172,6 +172,8 @@ class TtyDisplay final : public Display {
     }
   }
 
+  void EndRun() override { Restore(); }
+
   void Restore() override {
     StopDrawer();
     std::lock_guard<std::mutex> lock(mu_);

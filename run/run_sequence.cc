@@ -31,12 +31,12 @@ void Module::Call(void* transfer_control, void* host_status,
   tc = static_cast<uint8_t*>(transfer_control);
   hs = static_cast<uint8_t*>(host_status);
   report = static_cast<char*>(report_text);
-  if (StartUp(*this) == Flow::kGoOn) {
-    if (file_type() == '1' && VerifyDataFile(*this) == Flow::kEnded) {
-      return;  // AbortRun has shut down and set 'E'
-    }
+  // AbortRun has shut down and set 'E' when a step ended the run.
+  if (StartUp(*this) == Flow::kGoOn &&
+      (file_type() != '1' || VerifyDataFile(*this) == Flow::kGoOn)) {
     Shutdown(*this);
   }
+  services.display->EndRun();
 }
 
 Flow AbortRun(Module& m) {

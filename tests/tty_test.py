@@ -224,6 +224,9 @@ class LibraryTtyDisplayTest(unittest.TestCase):
         self.assertEqual(status, 0, screen)
         self.assertIn("ResultCode 'U'", screen)
         self.assertIn(b"Verifying: Processing record", self.term.raw())
+        # The run takes its progress off the screen as it returns.
+        self.assertNotIn("Verifying: Processing record", screen)
+        self.assertNotIn("File Verification", screen)
         terminal_is_sane(self, self.term)
 
 

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     std::snprintf(size, sizeof size, "%08lld", static_cast<long long>(st.st_size % 100000000));
     std::memcpy(tc + VQRVFY_TC_FILE_SIZE, size, 8);
     std::memcpy(tc + VQRVFY_TC_FTP_SESSION, &session, 4);
+    // Like cp's target, the upload file of the run before is gone.
+    unlink("UPLOAD/ZELKIFTP.TRN");
     auto t0 = std::chrono::steady_clock::now();
     run(tc, hs, report);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -15,6 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -std=c++20 -Iinclude -o "$work/bench_host" bench/bench_host.cc -ldl
 python3 bench/make_data.py "$work/data" --records "$records" --kind transfer >/dev/null
+python3 bench/make_data.py "$work/small" --records $((records / 10)) --kind transfer >/dev/null
 lib=$PWD/build/libvqrvfy.so
 cli=$PWD/build/vqrvfy
 export VQRVFY_PAUSE_MS=0 VQRVFY_DISPLAY=log
@@ -35,6 +36,8 @@ host_out=$("$work/bench_host" "$lib" "$work/data" transfer.dat 1 "$repeats")
 grep -q "result 'U'" <<<"$host_out" || { echo "bench: the run did not end in 'U':"; echo "$host_out"; exit 1; }
 in_process=$(grep '^run' <<<"$host_out" | awk '{print $2}' | median)
 peak=$(awk '/^peak_kib/ {print $2}' <<<"$host_out")
+# Memory must not grow with the file: the same host on a tenth of it.
+small_peak=$("$work/bench_host" "$lib" "$work/small" transfer.dat 1 1 | awk '/^peak_kib/ {print $2}')
 
 # The whole process: the command-line host when it can verify, else the
 # benchmark host as a process of its own.
@@ -47,7 +50,8 @@ else
   startup_cmd=("$work/bench_host" "$lib" "$work/data" missing.dat 2 1)
   whole_name="bench_host process"
 fi
-whole=$(for _ in $(seq "$repeats"); do timeit "${whole_cmd[@]}"; done | median)
+whole=$(for _ in $(seq "$repeats"); do
+  rm -f "$work/data/UPLOAD/ZELKIFTP.TRN"; timeit "${whole_cmd[@]}"; done | median)
 startup=$(for _ in $(seq "$repeats"); do timeit "${startup_cmd[@]}"; done | median)
 
 size=$(stat -c %s "$work/data/transfer.dat")
@@ -56,4 +60,4 @@ printf 'cp                 %s s\n' "$cp_times"
 printf 'in one process     %s s   ratio to cp %.2f\n' "$in_process" "$(echo "$in_process / $cp_times" | bc -l)"
 printf '%-18s %s s   ratio to cp %.2f\n' "$whole_name" "$whole" "$(echo "$whole / $cp_times" | bc -l)"
 printf 'start-up alone     %s s\n' "$startup"
-printf 'peak memory        %d KiB (host process)\n' "$peak"
+printf 'peak memory        %d KiB (host process; %d KiB for a tenth of the records)\n' "$peak" "$small_peak"

@@ -36,7 +36,7 @@ void CheckUpload(const Module& m) {
   for (size_t at = 0; at < up.size(); at += 250) {
     if (up.compare(at + 248, 2, "\r\n") != 0) std::abort();
   }
-  char counted[9];
+  char counted[32];
   std::snprintf(counted, sizeof counted, "%08llu",
                 static_cast<unsigned long long>(m.record_count));
   // The last trailer written states the records counted.

@@ -96,8 +96,9 @@ TEST(RecordFileRead, ManyRecordsAcrossBufferBoundaries) {
   const int n = 5000;  // several buffers of 250-byte lines
   for (int i = 0; i < n; ++i) {
     std::string r(248, 'x');
-    std::snprintf(r.data(), 9, "%08d", i);
-    r[8] = 'x';
+    char number[32];
+    std::snprintf(number, sizeof number, "%08d", i);
+    r.replace(0, 8, number, 8);
     bytes += r + (i % 3 ? "\r\n" : "\n");
   }
   WriteFile("big.dat", bytes);
@@ -107,7 +108,7 @@ TEST(RecordFileRead, ManyRecordsAcrossBufferBoundaries) {
   ASSERT_TRUE(f.OpenInput().ok());
   for (int i = 0; i < n; ++i) {
     ASSERT_TRUE(f.Read().ok()) << i;
-    char want[9];
+    char want[32];
     std::snprintf(want, sizeof want, "%08d", i);
     ASSERT_EQ(std::string(f.record(), 8), want);
   }

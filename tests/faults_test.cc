@@ -220,7 +220,7 @@ TEST(Faults, DataFileCutWhileItIsRead) {
     if (c.result == 'U') {
       std::string up = ReadFile("UPLOAD/ZELKIFTP.TRN");
       ASSERT_EQ(up.size(), c.upload_records * 250);
-      char count[9];
+      char count[32];
       std::snprintf(count, sizeof count, "%08zu", c.upload_records);
       EXPECT_EQ(up.substr(up.size() - 250 + 13, 9), std::string("T") + count);
     } else {

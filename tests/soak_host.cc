@@ -60,7 +60,7 @@ std::string Record(char type, char fill, size_t length, size_t type_at, long cou
   std::string r(length, fill);
   r[type_at] = type;
   if (count >= 0) {
-    char c[9];
+    char c[32];
     std::snprintf(c, sizeof c, "%08ld", count);
     r.replace(type_at + 1, 8, c);
   }
@@ -160,7 +160,7 @@ uint64_t RunOnce(Host& h, size_t k, const Scenario& s, char* result) {
   tc[VQRVFY_TC_FILE_TYPE] = uint8_t(s.file_type);
   std::snprintf(reinterpret_cast<char*>(tc.data() + VQRVFY_TC_FOLDER), 100, "%s", f.c_str());
   std::snprintf(reinterpret_cast<char*>(tc.data() + VQRVFY_TC_FILE_NAME), 20, "data.dat");
-  char size[9];
+  char size[32];
   std::snprintf(size, sizeof size, "%08zu", s.data.size());
   std::memcpy(tc.data() + VQRVFY_TC_FILE_SIZE, size, 8);
   std::memcpy(tc.data() + VQRVFY_TC_FTP_SESSION, &h.sessions[k], 4);
@@ -284,7 +284,12 @@ int main(int argc, char** argv) {
     std::printf("descriptors %zu -> %zu, resident %ld KiB -> %ld KiB\n", fds_after_warmup, fds,
                 rss_after_warmup, rss);
     if (fds != fds_after_warmup) ++failed;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory back on purpose: no measure here.
+    (void)rss;
+#else
     if (rss > rss_after_warmup + 1024) ++failed;  // flat, give or take the allocator
+#endif
   }
   std::printf("%zu passed, %zu failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

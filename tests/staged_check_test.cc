@@ -55,7 +55,7 @@ std::string Data(int i) {
   return Pad("M" + std::to_string(100000 + i) + "       D CLAIM", 248);
 }
 std::string Trailer(int count) {
-  char digits[9];
+  char digits[32];
   std::snprintf(digits, sizeof digits, "%08d", count);
   return Pad(std::string(13, ' ') + "T" + digits, 248);
 }

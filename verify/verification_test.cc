@@ -56,14 +56,14 @@ std::string InsertedHeader() {
 std::string GeneratedTrailer(int count) {
   std::string r(248, ' ');
   r[13] = 'T';
-  char c[9];
+  char c[32];
   std::snprintf(c, sizeof c, "%08d", count);
   r.replace(14, 8, c);
   return Stamped(r);
 }
 
 std::string Counted(std::string trailer, int count) {
-  char c[9];
+  char c[32];
   std::snprintf(c, sizeof c, "%08d", count);
   return trailer.replace(14, 8, c);
 }
@@ -101,7 +101,7 @@ Outcome Verify(const std::string& data, const Arrange& setup = {}) {
   EXPECT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   b.SetText(VQRVFY_TC_FOLDER, 100, setup.folder.empty() ? cwd : setup.folder);
   b.SetText(VQRVFY_TC_FILE_NAME, 20, setup.name);
-  char size[9];
+  char size[32];
   std::snprintf(size, sizeof size, "%08zu", data.size());
   std::memcpy(b.tc.data() + VQRVFY_TC_FILE_SIZE, size, 8);
   t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
@@ -396,7 +396,7 @@ std::string ResultRecord(char type, uint64_t count = 0) {
   r[13] = 'T';  // offset 13 means nothing in a result record
   r[20] = type;
   if (type == 'T') {
-    char c[9];
+    char c[32];
     std::snprintf(c, sizeof c, "%08llu", static_cast<unsigned long long>(count));
     r.replace(21, 8, c);
   }

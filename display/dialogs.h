@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "recfile/record_file.h"
@@ -54,6 +55,9 @@ void RefreshProgress(Module& m);
 // Edits 8 digits into 10 characters "d1d2,d3d4d5,d6d7d8" with leading zeros
 // (and the commas after them) shown as blanks.
 void EditCount(const char* digits8, char* out10);
+
+// A count with comma groups and no leading zeros: 1234567 -> "1,234,567".
+std::string GroupedNumber(uint64_t n);
 
 // The three digits of PercentDone for a refresh.
 void PercentDone(uint64_t record_count, uint64_t expected, char* out3);

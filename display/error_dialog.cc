@@ -16,6 +16,13 @@ FieldBuilder Begin(Module& m) {
   return FieldBuilder(m.error_message(), ftperror::kDataSize);
 }
 
+void WithStatus(Module& m, std::string_view a, std::string_view b,
+                FileStatus status) {
+  Begin(m).Add(a).Add(b).Add(kCrLf2).Add("Return Code: ").Add(status.text());
+}
+
+}  // namespace
+
 std::string GroupedNumber(uint64_t n) {
   std::string digits = std::to_string(n), out;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -24,13 +31,6 @@ std::string GroupedNumber(uint64_t n) {
   }
   return out;
 }
-
-void WithStatus(Module& m, std::string_view a, std::string_view b,
-                FileStatus status) {
-  Begin(m).Add(a).Add(b).Add(kCrLf2).Add("Return Code: ").Add(status.text());
-}
-
-}  // namespace
 
 void ShowError(Module& m) { ShowPanel(m.services.display, m.error_dialog); }
 

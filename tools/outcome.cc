@@ -1,19 +1,11 @@
 #include "tools/outcome.h"
 
+#include "display/dialogs.h"
 #include "display/panels.h"
 #include "tools/json.h"
 
 namespace vqrvfy::cli {
 namespace {
-
-std::string Grouped(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string Meaning(const Outcome& o) {
   switch (o.call.result) {
@@ -105,15 +97,15 @@ void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
   }
   if (o.checked) {
     const StagedCheck& c = o.check;
-    std::fprintf(out, "  %s records, %s bytes\n", Grouped(c.records).c_str(),
-                 Grouped(c.size).c_str());
+    std::fprintf(out, "  %s records, %s bytes\n", GroupedNumber(c.records).c_str(),
+                 GroupedNumber(c.size).c_str());
     std::fprintf(out, "  SHA-256 %s\n", c.sha256.c_str());
     std::fprintf(out, "  Repairs by the module: %s\n", Repairs(c).c_str());
     if (c.ok) {
       std::fprintf(out,
                    "  Own check: passed (every line 248 characters and CR LF, "
                    "trailer count %s for %s records, provider fields stamped)\n",
-                   c.trailer_count.c_str(), Grouped(c.records).c_str());
+                   c.trailer_count.c_str(), GroupedNumber(c.records).c_str());
     } else {
       std::fprintf(out, "  Own check: FAILED - do not send this file\n");
       for (const std::string& p : c.problems) std::fprintf(out, "    %s\n", p.c_str());

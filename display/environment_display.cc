@@ -1,6 +1,4 @@
 // Picks the display from VQRVFY_DISPLAY at every call.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -19,17 +17,17 @@ class EnvironmentDisplayImpl final : public Display {
  private:
   Display* Current() {
     const char* env = std::getenv("VQRVFY_DISPLAY");
-    std::string choice = env && *env ? env : (::isatty(2) ? "tty" : "log");
+    std::string choice = env && *env ? env : DefaultDisplayChoice();
     if (!current_ || choice != choice_) {
       current_.reset();  // closes a recorder's file before opening another
       choice_ = choice;
       if (choice.rfind("record:", 0) == 0) {
         current_ = MakeRecordDisplay(choice.substr(7));
       } else if (choice == "tty") {
-        current_ = MakeTtyDisplay(2, 0);
+        current_ = MakeTerminalDisplay();
+      } else if (choice == "gui") {
+        current_ = MakeNativeDisplay();
       } else {
-        // The native dialogs come with the Windows build; until then they
-        // report as the log does.
         current_ = MakeLogDisplay(2);
       }
     }

@@ -2,9 +2,17 @@
 #ifndef VQRVFY_DISPLAY_QUIET_WRITE_H_
 #define VQRVFY_DISPLAY_QUIET_WRITE_H_
 
+#include <string>
 #include <string_view>
 
 namespace vqrvfy {
+
+// Opens path for appending, created when missing: every write lands at the
+// end of the file as it is then (O_APPEND), nothing is truncated. -1 when it
+// cannot be opened. Defined with WriteQuietly for each OS
+// (quiet_write_posix.cc, quiet_write_windows.cc).
+int OpenForAppend(const std::string& path);
+void CloseQuietly(int fd);
 
 // Writes all of text to fd with as few writes as it takes. Never raises
 // SIGPIPE in the host (a closed pipe or a closed descriptor only loses the

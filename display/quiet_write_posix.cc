@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,12 @@
 #include "display/quiet_write.h"
 
 namespace vqrvfy {
+
+int OpenForAppend(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+void CloseQuietly(int fd) { ::close(fd); }
 
 bool WriteQuietly(int fd, std::string_view text) {
   // Block SIGPIPE for this thread while writing, then take back a SIGPIPE

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "display/displays.h"
@@ -39,11 +36,9 @@ void AppendKey(std::string* out, const char* key, std::string_view value) {
 
 class RecordDisplay final : public Display {
  public:
-  explicit RecordDisplay(const std::string& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                   0666)) {}
+  explicit RecordDisplay(const std::string& path) : fd_(OpenForAppend(path)) {}
   ~RecordDisplay() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseQuietly(fd_);
   }
 
   void Show(const PanelView& panel) override {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <chrono>
@@ -175,5 +176,7 @@ Platform* Platform::Default() {
   static PosixPlatform* instance = new PosixPlatform;
   return instance;
 }
+
+std::string OsErrorText(int error) { return std::strerror(error); }
 
 }  // namespace vqrvfy

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/displays.h"
+#include "platform/platform.h"
 
 namespace vqrvfy {
 namespace {
@@ -13,11 +14,14 @@ class EnvironmentDisplayImpl final : public Display {
   void Restore() override {
     if (current_) current_->Restore();
   }
+  void Flush() override {
+    if (current_) current_->Flush();
+  }
 
  private:
   Display* Current() {
-    const char* env = std::getenv("VQRVFY_DISPLAY");
-    std::string choice = env && *env ? env : DefaultDisplayChoice();
+    std::string choice = EnvironmentValue("VQRVFY_DISPLAY");
+    if (choice.empty()) choice = DefaultDisplayChoice();
     if (!current_ || choice != choice_) {
       current_.reset();  // closes a recorder's file before opening another
       choice_ = choice;

@@ -123,6 +123,10 @@ class Display {
   virtual void Show(const PanelView& panel) = 0;
   // Called before the process ends on event code -8010.
   virtual void Restore() {}
+  // Puts on screen at once what the last Show() asked for, where a display
+  // holds refreshes back to spare the screen. The module calls it before it
+  // pauses; it is not a GS call and shows nothing new.
+  virtual void Flush() {}
 };
 
 // The event code with which the dialog library ends the process.

@@ -35,6 +35,11 @@ struct IoResult {
 // error code on Windows).
 std::string OsErrorText(int error);
 
+// The value of one of the process's environment variables, "" when unset.
+// Windows reads the process environment itself, so that a host's
+// SetEnvironmentVariable takes effect whatever C runtime the host uses.
+std::string EnvironmentValue(const char* name);
+
 struct Date {
   int year;   // four digits
   int month;  // 1..12

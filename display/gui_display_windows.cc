@@ -40,6 +40,8 @@ constexpr UINT_PTR kTimer = 1;
 constexpr UINT kTimerMs = 100;
 constexpr DWORD kDrawIntervalMs = 50;
 constexpr DWORD kIdleCloseMs = 1000;
+// Asks a dialog made on another thread to close itself there.
+constexpr UINT kCloseMessage = WM_APP + 1;
 constexpr wchar_t kFontFace[] = L"Arial";
 
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
@@ -210,7 +212,10 @@ class DialogDisplay final : public Display {
   void Show(const PanelView& panel) override {
     panel.set_event_code(0);
     panel_def::Layout layout = panel_def::Unpack(panel.definition);
-    if (layout.width == 0 || layout.height == 0) return;  // nothing to draw
+    // A definition in another form has no controls: nothing to draw.
+    if (layout.controls.empty() || layout.width == 0 || layout.height == 0) {
+      return;
+    }
     PrepareOnce();
     PanelTexts texts = ReadTexts(panel, layout);
     if (panel.display_mode() == 1) {
@@ -321,7 +326,12 @@ class DialogDisplay final : public Display {
 
   void ShowModeless(const std::string& name, const panel_def::Layout& layout,
                     const PanelTexts& texts) {
-    if (modeless_ != nullptr && name != modeless_name_) CloseModeless();
+    // A window belongs to the thread that made it: a host that runs the
+    // module on another thread gets a dialog of that thread.
+    if (modeless_ != nullptr &&
+        (name != modeless_name_ || !OnThisThread(modeless_))) {
+      CloseModeless();
+    }
     last_refresh_ = ::GetTickCount();
     layout_ = layout;
     wanted_ = texts;
@@ -364,13 +374,21 @@ class DialogDisplay final : public Display {
     }
   }
 
+  static bool OnThisThread(HWND window) {
+    return ::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId();
+  }
+
   void CloseModeless() {
     if (modeless_ == nullptr) return;
     HWND window = modeless_;
     modeless_ = nullptr;
     shown_ = PanelTexts{};
     pending_ = false;
-    ::DestroyWindow(window);
+    if (OnThisThread(window)) {
+      ::DestroyWindow(window);
+    } else if (::IsWindow(window)) {
+      ::PostMessageA(window, kCloseMessage, 0, 0);
+    }
   }
 
   void ShowModal(const panel_def::Layout& layout, const PanelTexts& texts) {
@@ -421,6 +439,9 @@ INT_PTR CALLBACK DialogDisplay::Procedure(HWND window, UINT message,
       return FALSE;
     case WM_TIMER:
       if (wparam == kTimer && display != nullptr) display->OnTimer(window);
+      return TRUE;
+    case kCloseMessage:
+      ::DestroyWindow(window);
       return TRUE;
     case WM_DESTROY:
       ::KillTimer(window, kTimer);

@@ -201,6 +201,16 @@ else
   fail "Windows host exited with status $status"
 fi
 
+# The log display: the error dialog as lines on stderr, nothing waits.
+mkdir -p "$work/log"
+if (cd "$work/log" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 timeout 300 "$wine" "$host" error-shot \
+      2>"$work/log.err" >"$work/log.out") &&
+   [ "$(tr -d '\r' <"$work/log.err")" = "$(printf 'Error!\nVERIFICATION ERROR: EOF upon reading VQR Transfer file!\n\nReturn Code: 10')" ]; then
+  pass "log display writes the error dialog to stderr"
+else
+  fail "log display wrote: $(od -c "$work/log.err" | head -5)"
+fi
+
 # What the server was sent: an ASCII transfer over a passive data
 # connection of the name exactly as given, and never a password that went
 # with a session needing TLS.

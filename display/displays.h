@@ -30,6 +30,19 @@ std::string RecordLine(const PanelView& panel);
 // calls it when its run is over); a later refresh starts a new block.
 std::unique_ptr<Display> MakeTtyDisplay(int out_fd, int in_fd);
 
+// "gui" on Windows: the panels as Win32 dialogs laid out from their
+// definitions (gui_display_windows.cc). The progress dialog is modeless and
+// brought up to date at every refresh; the error dialog is modal and
+// returns when the operator has closed it. Event code 0 always.
+std::unique_ptr<Display> MakeDialogDisplay();
+
+// This OS's part of the choice that VQRVFY_DISPLAY makes
+// (display_choice_posix.cc, display_choice_windows.cc): the value used when
+// it is unset, and the displays behind "tty" and "gui".
+std::string DefaultDisplayChoice();
+std::unique_ptr<Display> MakeTerminalDisplay();
+std::unique_ptr<Display> MakeNativeDisplay();
+
 // For a host's signal handler (async-signal-safe): shows the cursor, erases
 // the progress block that a tty display of this program has in place, and
 // stops every tty display of this program from drawing again. True when it

@@ -1,10 +1,9 @@
 // Picks the display from VQRVFY_DISPLAY at every call.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "display/displays.h"
+#include "platform/platform.h"
 
 namespace vqrvfy {
 namespace {
@@ -18,21 +17,24 @@ class EnvironmentDisplayImpl final : public Display {
   void EndRun() override {
     if (current_) current_->EndRun();
   }
+  void Flush() override {
+    if (current_) current_->Flush();
+  }
 
  private:
   Display* Current() {
-    const char* env = std::getenv("VQRVFY_DISPLAY");
-    std::string choice = env && *env ? env : (::isatty(2) ? "tty" : "log");
+    std::string choice = EnvironmentValue("VQRVFY_DISPLAY");
+    if (choice.empty()) choice = DefaultDisplayChoice();
     if (!current_ || choice != choice_) {
       current_.reset();  // closes a recorder's file before opening another
       choice_ = choice;
       if (choice.rfind("record:", 0) == 0) {
         current_ = MakeRecordDisplay(choice.substr(7));
       } else if (choice == "tty") {
-        current_ = MakeTtyDisplay(2, 0);
+        current_ = MakeTerminalDisplay();
+      } else if (choice == "gui") {
+        current_ = MakeNativeDisplay();
       } else {
-        // The native dialogs come with the Windows build; until then they
-        // report as the log does.
         current_ = MakeLogDisplay(2);
       }
     }

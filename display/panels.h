@@ -126,6 +126,10 @@ class Display {
   // Called as each VQRVFY call returns (never through GS): a display that
   // draws in place takes its progress off the screen.
   virtual void EndRun() {}
+  // Puts on screen at once what the last Show() asked for, where a display
+  // holds refreshes back to spare the screen. The module calls it before it
+  // pauses; it is not a GS call and shows nothing new.
+  virtual void Flush() {}
 };
 
 // The event code with which the dialog library ends the process.

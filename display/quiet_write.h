@@ -2,9 +2,22 @@
 #ifndef VQRVFY_DISPLAY_QUIET_WRITE_H_
 #define VQRVFY_DISPLAY_QUIET_WRITE_H_
 
+#include <string>
 #include <string_view>
 
 namespace vqrvfy {
+
+// Opens path for appending, created when missing: every write lands at the
+// end of the file as it is then (O_APPEND), nothing is truncated. -1 when it
+// cannot be opened. On POSIX it is opened for reading too, so a pipe always
+// has a reader and a write to it never raises SIGPIPE. Defined with WriteQuietly for each OS
+// (quiet_write_posix.cc, quiet_write_windows.cc).
+int OpenForAppend(const std::string& path);
+void CloseQuietly(int fd);
+
+// Writes all of text to a descriptor from OpenForAppend, one system call per
+// write (no signal juggling is needed there). False when not all was written.
+bool WriteAppended(int fd, std::string_view text);
 
 // Writes all of text to fd with as few writes as it takes. Never raises
 // SIGPIPE in the host (a closed pipe or a closed descriptor only loses the

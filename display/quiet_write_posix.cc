@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,22 @@
 #include "display/quiet_write.h"
 
 namespace vqrvfy {
+
+int OpenForAppend(const std::string& path) {
+  return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+bool WriteAppended(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t w = ::write(fd, text.data(), text.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    text.remove_prefix(size_t(w));
+  }
+  return true;
+}
+
+void CloseQuietly(int fd) { ::close(fd); }
 
 bool WriteQuietly(int fd, std::string_view text) {
   // Block SIGPIPE for this thread while writing, then take back a SIGPIPE

@@ -1,10 +1,7 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "display/displays.h"
+#include "display/quiet_write.h"
 
 namespace vqrvfy {
 namespace {
@@ -39,25 +36,17 @@ void AppendKey(std::string* out, const char* key, std::string_view value) {
 
 class RecordDisplay final : public Display {
  public:
-  // Opened for reading too: a pipe then always has a reader, so a write to
-  // it never raises SIGPIPE in the host, and each write is one system call.
-  explicit RecordDisplay(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC,
-                   0666)) {}
+  explicit RecordDisplay(const std::string& path) : fd_(OpenForAppend(path)) {}
   ~RecordDisplay() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseQuietly(fd_);
   }
 
   void Show(const PanelView& panel) override {
     panel.set_event_code(0);
     std::string line = RecordLine(panel);
     line += '\n';
-    for (std::string_view left = line; fd_ >= 0 && !left.empty();) {
-      ssize_t w = ::write(fd_, left.data(), left.size());
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;  // a full disk loses the line, never the run
-      left.remove_prefix(size_t(w));
-    }
+    // A full disk loses the line, never the run.
+    if (fd_ >= 0) WriteAppended(fd_, line);
   }
 
  private:

@@ -174,6 +174,12 @@ class TtyDisplay final : public Display {
 
   void EndRun() override { Restore(); }
 
+  // The last count goes on screen before the module's closing pause.
+  void Flush() override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (pending_) DrawLocked(Clock::now());
+  }
+
   void Restore() override {
     StopDrawer();
     std::lock_guard<std::mutex> lock(mu_);

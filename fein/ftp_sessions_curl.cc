@@ -13,6 +13,7 @@
 
 #include "fein/ftp_client.h"
 #include "fein/ftp_limits.h"
+#include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
 #include "platform/platform.h"
 
@@ -26,27 +27,6 @@ struct Session {
   bool require_tls = false;
   std::string last_error;
 };
-
-// Overwrites a secret before its memory goes back to the heap.
-void Wipe(std::string* s) {
-  volatile char* p = s->data();
-  for (size_t i = 0; i < s->size(); ++i) p[i] = '\0';
-  s->clear();
-}
-
-// Removes every occurrence of the password from a text meant for the
-// operator. Nothing should put it there; this makes sure.
-std::string Scrub(std::string text, const std::string& password) {
-  if (password.empty()) return text;
-  for (size_t at = text.find(password); at != std::string::npos;
-       at = text.find(password, at)) {
-    text.replace(at, password.size(), "*****");
-    at += 5;
-  }
-  return text;
-}
-
-std::string ErrorText(const IoResult& r) { return std::strerror(r.error); }
 
 class SessionTable {
  public:
@@ -122,57 +102,6 @@ SessionTable& Table() {
   return *table;
 }
 
-// The download lands beside its target and replaces it only when whole, so
-// a broken transfer never leaves a partial table or damages an old one.
-class Landing {
- public:
-  Landing(Platform* platform, std::string target)
-      : platform_(platform),
-        target_(std::move(target)),
-        temp_(target_ + ".part") {}
-  ~Landing() {
-    if (file_ != nullptr) {
-      file_->Close();
-      file_.reset();
-      platform_->Remove(temp_);
-    }
-  }
-
-  bool Open(std::string* error) {
-    IoResult r = platform_->OpenForWrite(temp_, &file_);
-    if (!r.ok()) *error = "Could not create " + temp_ + ": " + ErrorText(r);
-    return r.ok();
-  }
-
-  bool Write(const char* data, size_t n, std::string* error) {
-    IoResult r = file_->Write(data, n);
-    if (!r.ok()) *error = "Could not write " + temp_ + ": " + ErrorText(r);
-    return r.ok();
-  }
-
-  bool Commit(std::string* error) {
-    IoResult r = file_->Sync();
-    if (r.ok()) r = file_->Close();
-    if (!r.ok()) {
-      *error = "Could not write " + temp_ + ": " + ErrorText(r);
-      return false;
-    }
-    file_.reset();
-    r = platform_->Rename(temp_, target_);
-    if (!r.ok()) {
-      platform_->Remove(temp_);
-      *error = "Could not replace " + target_ + ": " + ErrorText(r);
-    }
-    return r.ok();
-  }
-
- private:
-  Platform* platform_;
-  std::string target_;
-  std::string temp_;
-  std::unique_ptr<WritableFile> file_;
-};
-
 bool ReadWholeFile(Platform* platform, const std::string& path,
                    std::string* out, IoResult* result) {
   std::unique_ptr<ReadableFile> file;
@@ -186,46 +115,6 @@ bool ReadWholeFile(Platform* platform, const std::string& path,
     if (got == 0) return true;
     out->append(buf, got);
   }
-}
-
-// A file:// session: the folder stands in for the server.
-bool CopyFromFolder(Platform* platform, const Session& s,
-                    const std::string& local, const std::string& remote,
-                    std::string* error) {
-  if (remote.find('/') != std::string::npos || remote == "." ||
-      remote == "..") {
-    *error = "The name " + remote + " is not a file name.";
-    return false;
-  }
-  std::string source = s.target.folder + remote;
-  std::unique_ptr<ReadableFile> in;
-  IoResult r = platform->OpenForRead(source, &in);
-  if (r.code == IoCode::kNotFound) {
-    *error = "The file " + remote + " was not found in " + s.target.folder;
-    return false;
-  }
-  if (r.code == IoCode::kNotRegular) {
-    *error = source + " is not a regular file.";
-    return false;
-  }
-  if (!r.ok()) {
-    *error = "Could not open " + source + ": " + ErrorText(r);
-    return false;
-  }
-  Landing landing(platform, local);
-  if (!landing.Open(error)) return false;
-  char buf[65536];
-  for (;;) {
-    size_t got = 0;
-    r = in->Read(buf, sizeof buf, &got);
-    if (!r.ok()) {
-      *error = "Could not read " + source + ": " + ErrorText(r);
-      return false;
-    }
-    if (got == 0) break;
-    if (!landing.Write(buf, got, error)) return false;
-  }
-  return landing.Commit(error);
 }
 
 // --- libcurl
@@ -303,7 +192,8 @@ bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
     *error =
         std::string("The certificate file ") + extra +
         " (VQRVFY_CA_FILE) could not be read: " +
-        (r.code == IoCode::kNotRegular ? "not a regular file" : ErrorText(r));
+        (r.code == IoCode::kNotRegular ? "not a regular file"
+                                          : OsErrorText(r.error));
     return false;
   }
 #if LIBCURL_VERSION_NUM >= 0x075400
@@ -419,8 +309,8 @@ class CurlFtpClient final : public FtpClient {
       error = "No local path or remote name was given.";
       ok = false;
     } else if (s.target.scheme == FtpScheme::kFile) {
-      ok = CopyFromFolder(Platform::Default(), s, local_path, remote_name,
-                          &error);
+      ok = CopyFromFolder(Platform::Default(), s.target.folder, local_path,
+                          remote_name, &error);
     } else {
       ok =
           FetchOverFtp(Platform::Default(), s, local_path, remote_name, &error);

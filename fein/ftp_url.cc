@@ -114,15 +114,33 @@ bool ParseFtpUrl(std::string_view url, FtpTarget* target) {
 #endif
     target->folder = decoded;
     target->url.clear();
+    target->host.clear();
+    target->port = 0;
+    target->path.clear();
     return true;
   }
 
   size_t slash = rest.find('/');
   if (slash == std::string_view::npos) return false;
-  if (!ValidAuthority(rest.substr(0, slash))) return false;
+  std::string_view authority = rest.substr(0, slash);
+  if (!ValidAuthority(authority)) return false;
   if (!DecodePath(rest.substr(slash), &decoded)) return false;
   target->url = scheme + std::string(rest);
   target->folder.clear();
+  // The authority is valid: a bracketed IPv6 host or one without colons,
+  // then an optional ":port".
+  size_t host_end = authority.front() == '[' ? authority.find(']') + 1
+                                             : authority.find(':');
+  std::string_view host = authority.substr(0, host_end);
+  if (host.front() == '[') host = host.substr(1, host.size() - 2);
+  target->host = std::string(host);
+  target->port = 0;
+  if (host_end < authority.size()) {
+    for (char c : authority.substr(host_end + 1)) {
+      target->port = target->port * 10 + (c - '0');
+    }
+  }
+  target->path = decoded;
   return true;
 }
 

@@ -15,7 +15,14 @@ struct FtpTarget {
   // ftp and ftps: the URL with its scheme in lower case, ending in '/', to
   // which the escaped remote name is appended.
   std::string url;
-  // file: the folder's path on disk, percent-escapes decoded, ending in '/'.
+  // ftp and ftps, the same URL in parts: the host (an IPv6 address without
+  // its brackets), the port (0 when the URL names none) and the path with
+  // percent-escapes decoded ("/" or "/dir/sub/").
+  std::string host;
+  int port = 0;
+  std::string path;
+  // file: the folder's path on disk, percent-escapes decoded, ending in '/'
+  // (on Windows, file:///C:/dir/ gives C:/dir/).
   std::string folder;
 };
 

@@ -12,19 +12,30 @@ TEST(FtpUrl, AcceptedForms) {
     const char* url;
     FtpScheme scheme;
     const char* target_url;  // ftp and ftps
-    const char* folder;      // file
+    const char* host;        // ftp and ftps, in parts
+    int port;
+    const char* path;
+    const char* folder;  // file
   };
   const Case cases[] = {
-      {"ftp://127.0.0.1/", FtpScheme::kFtp, "ftp://127.0.0.1/", ""},
+      {"ftp://127.0.0.1/", FtpScheme::kFtp, "ftp://127.0.0.1/", "127.0.0.1", 0,
+       "/", ""},
       {"ftp://ftp.agency.example:2121/", FtpScheme::kFtp,
-       "ftp://ftp.agency.example:2121/", ""},
-      {"FTP://Host/Dir/Sub/", FtpScheme::kFtp, "ftp://Host/Dir/Sub/", ""},
-      {"ftp://host/a%20b/", FtpScheme::kFtp, "ftp://host/a%20b/", ""},
-      {"ftp://[::1]:21/", FtpScheme::kFtp, "ftp://[::1]:21/", ""},
-      {"ftps://host:990/in/", FtpScheme::kFtps, "ftps://host:990/in/", ""},
-      {"file:///", FtpScheme::kFile, "", "/"},
-      {"file:///srv/tables/", FtpScheme::kFile, "", "/srv/tables/"},
-      {"FILE:///srv/my%20tables/", FtpScheme::kFile, "", "/srv/my tables/"},
+       "ftp://ftp.agency.example:2121/", "ftp.agency.example", 2121, "/", ""},
+      {"FTP://Host/Dir/Sub/", FtpScheme::kFtp, "ftp://Host/Dir/Sub/", "Host", 0,
+       "/Dir/Sub/", ""},
+      {"ftp://host/a%20b/", FtpScheme::kFtp, "ftp://host/a%20b/", "host", 0,
+       "/a b/", ""},
+      {"ftp://[::1]:21/", FtpScheme::kFtp, "ftp://[::1]:21/", "::1", 21, "/",
+       ""},
+      {"ftp://[::1]/x/", FtpScheme::kFtp, "ftp://[::1]/x/", "::1", 0, "/x/",
+       ""},
+      {"ftps://host:990/in/", FtpScheme::kFtps, "ftps://host:990/in/", "host",
+       990, "/in/", ""},
+      {"file:///", FtpScheme::kFile, "", "", 0, "", "/"},
+      {"file:///srv/tables/", FtpScheme::kFile, "", "", 0, "", "/srv/tables/"},
+      {"FILE:///srv/my%20tables/", FtpScheme::kFile, "", "", 0, "",
+       "/srv/my tables/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -32,6 +43,9 @@ TEST(FtpUrl, AcceptedForms) {
     ASSERT_TRUE(ParseFtpUrl(c.url, &t));
     EXPECT_EQ(t.scheme, c.scheme);
     EXPECT_EQ(t.url, c.target_url);
+    EXPECT_EQ(t.host, c.host);
+    EXPECT_EQ(t.port, c.port);
+    EXPECT_EQ(t.path, c.path);
     EXPECT_EQ(t.folder, c.folder);
   }
 }

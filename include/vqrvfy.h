@@ -16,6 +16,14 @@
  * - The environment variables VQRVFY_DISPLAY, VQRVFY_PAUSE_MS and
  *   VQRVFY_CA_FILE tune how the module shows its dialogs, how long it pauses
  *   at the end of a verification and which extra TLS certificates it trusts.
+ * - On Windows the library is vqrvfy.dll, for 32- and 64-bit hosts. The
+ *   32-bit entries use the stdcall convention (VQRVFY_CALL) and are exported
+ *   under their plain names, VQRVFY and not VQRVFY@12: the DLL is linked
+ *   with --kill-at, so GetProcAddress(module, "VQRVFY") finds them. 64-bit
+ *   Windows has one calling convention. The Windows build shows native
+ *   dialogs by default and reaches FTP servers through WinINet, which has no
+ *   TLS: there an ftps:// session, or one opened with
+ *   VQRVFY_FTP_REQUIRE_TLS, opens but every fetch on it fails.
  *
  * This header compiles as C and as C++.
  */
@@ -30,7 +38,9 @@
 #else
 #define VQRVFY_EXPORT __declspec(dllimport)
 #endif
-/* 32-bit hosts call with the stdcall convention; 64-bit Windows has one. */
+/* 32-bit hosts call with the stdcall convention; 64-bit Windows has one. A
+ * host declares its function pointers with it:
+ *   typedef void (VQRVFY_CALL *VqrvfyFn)(void *, void *, void *); */
 #define VQRVFY_CALL __stdcall
 #else
 #define VQRVFY_EXPORT __attribute__((visibility("default")))
@@ -76,7 +86,8 @@ VQRVFY_EXPORT void VQRVFY_CALL GSWINAPI(void *a1, void *a2, void *a3, void *a4,
                                         void *a5, void *a6, void *a7);
 
 /* FTP sessions, for hosts. url is ftp://host[:port]/[dir/],
- * ftps://host[:port]/[dir/] or file:///absolute/dir/. user and password may
+ * ftps://host[:port]/[dir/] or file:///absolute/dir/ (on Windows
+ * file:///C:/dir/). user and password may
  * be empty or NULL. Returns a handle of 1 or more for
  * TransferControl.FtpSession, or -1 when the URL is not of those forms.
  * Opening does not connect; failures show at the first fetch. */

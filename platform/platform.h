@@ -1,8 +1,9 @@
 // The operating-system services the module uses, and nothing else.
 //
-// One abstract class with an implementation per OS (platform_posix.cc, later
-// platform_windows.cc), an in-memory-clock test double (fake_platform.h) and a
-// forwarding wrapper for fault injection (PlatformWrapper below).
+// One abstract class with an implementation per OS (platform_posix.cc,
+// platform_windows.cc; CMake compiles the one for the target), an
+// in-memory-clock test double (fake_platform.h) and a forwarding wrapper for
+// fault injection (PlatformWrapper below).
 #ifndef VQRVFY_PLATFORM_PLATFORM_H_
 #define VQRVFY_PLATFORM_PLATFORM_H_
 
@@ -29,6 +30,15 @@ struct IoResult {
   bool ok() const { return code == IoCode::kOk; }
   static IoResult Ok() { return {}; }
 };
+
+// The OS's own description of IoResult::error (errno on POSIX, the Win32
+// error code on Windows).
+std::string OsErrorText(int error);
+
+// The value of one of the process's environment variables, "" when unset.
+// Windows reads the process environment itself, so that a host's
+// SetEnvironmentVariable takes effect whatever C runtime the host uses.
+std::string EnvironmentValue(const char* name);
 
 struct Date {
   int year;   // four digits

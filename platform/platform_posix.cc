@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <chrono>
@@ -174,6 +176,13 @@ class PosixPlatform final : public Platform {
 Platform* Platform::Default() {
   static PosixPlatform* instance = new PosixPlatform;
   return instance;
+}
+
+std::string OsErrorText(int error) { return std::strerror(error); }
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace vqrvfy

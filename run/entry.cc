@@ -17,10 +17,10 @@ constexpr uint32_t kMaxPauseMs = 600000;
 
 // VQRVFY_PAUSE_MS: the pause at the end of a verification; 0 skips it.
 uint32_t PauseFromEnvironment() {
-  const char* env = std::getenv("VQRVFY_PAUSE_MS");
-  if (env == nullptr || *env == '\0') return kDefaultPauseMs;
+  std::string env = EnvironmentValue("VQRVFY_PAUSE_MS");
+  if (env.empty()) return kDefaultPauseMs;
   uint64_t ms = 0;
-  for (const char* p = env; *p; ++p) {
+  for (const char* p = env.c_str(); *p; ++p) {
     if (*p < '0' || *p > '9') return kDefaultPauseMs;
     ms = ms * 10 + uint64_t(*p - '0');
     if (ms > kMaxPauseMs) return kMaxPauseMs;

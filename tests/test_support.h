@@ -32,8 +32,10 @@ class ScratchFolder {
 class RecordingDisplay final : public Display {
  public:
   void Show(const PanelView& panel) override;
+  void Flush() override { flushes.push_back(lines.size()); }
   std::vector<std::string> lines;
-  int16_t event_code = 0;  // what the "operator" answers
+  std::vector<size_t> flushes;  // how many lines there were at each Flush()
+  int16_t event_code = 0;       // what the "operator" answers
 };
 
 // An FTP client double: serves `table` (or fails with `error_text`) and

@@ -38,6 +38,8 @@ uint64_t ExpectedRecordCount(const char* size, uint64_t bytes_per_record) {
 
 void FinishVerification(Module& m) {
   RefreshProgress(m);
+  // The dialog shows the final count through the pause.
+  m.services.display->Flush();
   m.services.platform->SleepMillis(m.services.pause_ms);
   char counted[8];
   FormatDigits(m.record_count, counted, 8);

@@ -74,6 +74,7 @@ struct Outcome {
   std::vector<std::string> dialogs;
   std::string upload;  // "<none>" when there is no upload file
   std::vector<uint32_t> pauses;
+  std::vector<size_t> flushes;  // dialogs shown before each flush
   std::vector<std::string> ftp_calls;
 };
 
@@ -111,6 +112,7 @@ Outcome Verify(const std::string& data, const Arrange& setup = {}) {
              : S_ISLNK(st.st_mode)                     ? "<link>"  // /dev/full never ends
                                                        : ReadFile("UPLOAD/ZELKIFTP.TRN");
   o.pauses = t.platform.pauses;
+  o.flushes = t.display.flushes;
   o.ftp_calls = t.ftp.calls;
   return o;
 }
@@ -245,6 +247,9 @@ TEST(TransferVerification, ProgressRefreshesEveryTenRecordsAndAtTheEnd) {
   // 19 lines of 250 bytes promise 19 records: 21 handled show 111%.
   EXPECT_NE(o.dialogs.back().find("\"percent\":\"111\""), std::string::npos);
   EXPECT_NE(o.dialogs.back().find("\"title\":\"File Verification\""), std::string::npos);
+  // A display that holds refreshes back shows the last one through the
+  // pause.
+  EXPECT_EQ(o.flushes, std::vector<size_t>{3});
 }
 
 // ---- Transfer runs that end through the error dialog -----------------------
@@ -470,6 +475,7 @@ TEST(ResultVerification, FailuresAndRefreshes) {
     EXPECT_NE(o.dialogs[1].find("record -        100\""), std::string::npos);
     EXPECT_NE(o.dialogs[2].find("record -        120\""), std::string::npos);
     EXPECT_NE(o.dialogs[2].find("\"percent\":\"100\""), std::string::npos);
+    EXPECT_EQ(o.flushes, std::vector<size_t>{3});
   }
 }
 

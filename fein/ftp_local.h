@@ -1,0 +1,60 @@
+// What every FTP client of the module does on the local side: landing a
+// download whole or not at all, serving a file:// session from a folder, and
+// keeping the password out of the texts it hands back.
+#ifndef VQRVFY_FEIN_FTP_LOCAL_H_
+#define VQRVFY_FEIN_FTP_LOCAL_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vqrvfy {
+
+// Overwrites a secret before its memory goes back to the heap.
+void Wipe(std::string* s);
+
+// Replaces every occurrence of the password in a text meant for the
+// operator. Nothing should put it there; this makes sure.
+std::string Scrub(std::string text, const std::string& password);
+
+// A download lands beside its target ("<target>.part") and replaces it only
+// when whole, so a broken transfer never leaves a partial table or damages an
+// old one. Abandoned without Commit(), the partial file is removed.
+class Landing {
+ public:
+  Landing(Platform* platform, std::string target);
+  ~Landing();
+  Landing(const Landing&) = delete;
+  Landing& operator=(const Landing&) = delete;
+
+  // The file beside the target.
+  const std::string& temp_path() const { return temp_; }
+  // Creates the file beside the target for writing.
+  bool Open(std::string* error);
+  bool Write(const char* data, size_t n, std::string* error);
+  // For a client that writes temp_path() itself: the landing takes charge of
+  // whatever lies there from now on.
+  void Claim() { owned_ = true; }
+  // Makes what Write() wrote durable, then puts the file in place of the
+  // target.
+  bool Commit(std::string* error);
+
+ private:
+  Platform* platform_;
+  std::string target_;
+  std::string temp_;
+  std::unique_ptr<WritableFile> file_;
+  bool owned_ = false;  // temp_ is ours to remove when not committed
+};
+
+// A file:// session: copies the file `remote` of `folder` (ending in a
+// separator) to `local`. The name is a single file name: no separator, and
+// on Windows no drive colon.
+bool CopyFromFolder(Platform* platform, const std::string& folder,
+                    const std::string& local, const std::string& remote,
+                    std::string* error);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_FEIN_FTP_LOCAL_H_

@@ -1,0 +1,351 @@
+// The FTP client of the Windows build, on WinINet: a table of sessions
+// behind small integer handles (WinINet's own handles are pointers and do
+// not fit FtpSession), each holding a server's place (or a local folder) and
+// credentials in memory, and the three operations the FEIN check calls.
+//
+// A fetch opens its own WinINet connection, logs in, changes into the URL's
+// folders one at a time and fetches the file in ASCII mode over a passive
+// data connection; the connection is closed again before the fetch returns.
+//
+// WinINet has no FTP over TLS (neither AUTH TLS nor implicit TLS). An
+// ftps:// session, or an ftp:// session opened with VQRVFY_FTP_REQUIRE_TLS,
+// opens as usual, and every fetch on it fails before anything is sent,
+// saying that this build cannot use TLS. The limits of ftp_limits.h map to
+// WinINet's connect and receive timeouts; a receive timeout covers both a
+// silent server and a stalled transfer.
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "fein/ftp_client.h"
+#include "fein/ftp_limits.h"
+#include "fein/ftp_local.h"
+#include "fein/ftp_url.h"
+#include "platform/platform.h"
+#include "vqrvfy.h"
+
+namespace vqrvfy {
+namespace {
+
+struct Session {
+  FtpTarget target;
+  std::string user;
+  std::string password;
+  bool require_tls = false;
+  std::string last_error;
+};
+
+class Locked {
+ public:
+  explicit Locked(SRWLOCK* lock) : lock_(lock) { ::AcquireSRWLockExclusive(lock_); }
+  ~Locked() { ::ReleaseSRWLockExclusive(lock_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
+
+class SessionTable {
+ public:
+  int32_t Open(FtpTarget target, const char* user, const char* password,
+               uint32_t flags) {
+    Locked hold(&lock_);
+    if (next_ == INT32_MAX) return -1;
+    int32_t handle = next_++;
+    Session& s = sessions_[handle];
+    s.target = std::move(target);
+    if (s.target.scheme != FtpScheme::kFile) {
+      s.user = user ? user : "";
+      if (!s.user.empty()) s.password = password ? password : "";
+      s.require_tls = (flags & VQRVFY_FTP_REQUIRE_TLS) != 0;
+    }
+    return handle;
+  }
+
+  void Close(int32_t handle) {
+    Locked hold(&lock_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) return;
+    Wipe(&it->second.password);
+    sessions_.erase(it);
+  }
+
+  // A copy of the session for one fetch; false when it is not open.
+  bool Get(int32_t handle, Session* out) {
+    Locked hold(&lock_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) return false;
+    *out = it->second;
+    return true;
+  }
+
+  // Keeps the description of the session's last failure ("" after success).
+  bool SetError(int32_t handle, const std::string& text) {
+    Locked hold(&lock_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) return false;
+    it->second.last_error = Scrub(text, it->second.password);
+    return true;
+  }
+
+  std::string Error(int32_t handle) {
+    Locked hold(&lock_);
+    auto it = sessions_.find(handle);
+    if (it == sessions_.end()) {
+      return "FTP session " + std::to_string(handle) + " is not open.";
+    }
+    return it->second.last_error;
+  }
+
+  FtpLimits limits() {
+    Locked hold(&lock_);
+    return limits_;
+  }
+  void set_limits(const FtpLimits& limits) {
+    Locked hold(&lock_);
+    limits_ = limits;
+  }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  std::map<int32_t, Session> sessions_;
+  int32_t next_ = 1;
+  FtpLimits limits_;
+};
+
+SessionTable& Table() {
+  // Never destroyed: a host may close sessions during its own exit.
+  static SessionTable* table = new SessionTable;
+  return *table;
+}
+
+// WinINet's description of one of its error codes. wininet.dll carries the
+// texts of its own codes (12000 and up); where it has none, a short one of
+// ours for the codes a fetch meets most.
+std::string WinInetText(DWORD code) {
+  char* text = nullptr;
+  DWORD n = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+          FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      ::GetModuleHandleA("wininet.dll"), code, 0,
+      reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string out = n && text ? std::string(text, n) : std::string();
+  if (text) ::LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' ||
+                          out.back() == ' ' || out.back() == '.')) {
+    out.pop_back();
+  }
+  if (out.empty()) {
+    switch (code) {
+      case ERROR_INTERNET_TIMEOUT: out = "The server did not answer in time"; break;
+      case ERROR_INTERNET_NAME_NOT_RESOLVED: out = "The server name could not be resolved"; break;
+      case ERROR_INTERNET_CANNOT_CONNECT: out = "The connection to the server failed"; break;
+      case ERROR_INTERNET_CONNECTION_ABORTED:
+      case ERROR_INTERNET_CONNECTION_RESET: out = "The server closed the connection"; break;
+      case ERROR_INTERNET_LOGIN_FAILURE:
+      case ERROR_INTERNET_INCORRECT_PASSWORD:
+      case ERROR_INTERNET_INCORRECT_USER_NAME: out = "The login was refused"; break;
+      case ERROR_INTERNET_EXTENDED_ERROR: out = "The server refused the request"; break;
+      default: out = OsErrorText(int(code));
+    }
+  }
+  return out + " (error " + std::to_string(code) + ")";
+}
+
+// The server's last reply on this thread's connection, its last line only,
+// without control characters (a NUL would cut the operator's message).
+std::string ServerReply() {
+  DWORD error = 0, size = 0;
+  ::InternetGetLastResponseInfoA(&error, nullptr, &size);
+  if (size == 0) return "";
+  std::string text(size + 1, '\0');
+  DWORD got = size + 1;
+  if (!::InternetGetLastResponseInfoA(&error, text.data(), &got)) return "";
+  text.resize(got < text.size() ? got : text.size());
+  text.resize(std::strlen(text.c_str()));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.pop_back();
+  }
+  size_t end = text.find_last_of("\r\n");
+  if (end != std::string::npos) text.erase(0, end + 1);
+  if (text.size() > 200) text.resize(200);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return text;
+}
+
+// What went wrong, from the code GetLastError() gave right after the failed
+// call, and the server's own words when it answered with an error reply.
+std::string Describe(const std::string& doing, DWORD code) {
+  std::string text = doing + ": " + WinInetText(code);
+  std::string reply = ServerReply();
+  if (!reply.empty() && (reply[0] == '4' || reply[0] == '5')) {
+    text += "\r\nServer reply: " + reply;
+  }
+  return text;
+}
+
+class InternetHandle {
+ public:
+  explicit InternetHandle(HINTERNET h) : h_(h) {}
+  ~InternetHandle() {
+    if (h_ != nullptr) ::InternetCloseHandle(h_);
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+  HINTERNET get() const { return h_; }
+
+ private:
+  HINTERNET h_;
+};
+
+void SetTimeout(HINTERNET h, DWORD option, long ms) {
+  DWORD value = ms > 0 ? DWORD(ms) : 0;
+  ::InternetSetOptionA(h, option, &value, sizeof value);
+}
+
+bool FetchOverFtp(Platform* platform, const Session& s,
+                  const std::string& local, const std::string& remote,
+                  std::string* error) {
+  if (s.target.scheme == FtpScheme::kFtps || s.require_tls) {
+    *error = std::string(
+                 "This Windows build's FTP client (WinINet) cannot use TLS, "
+                 "which ") +
+             (s.target.scheme == FtpScheme::kFtps
+                  ? "ftps:// sessions need"
+                  : "this session requires (VQRVFY_FTP_REQUIRE_TLS)") +
+             ". Nothing was sent to the server.";
+    return false;
+  }
+  FtpLimits limits = Table().limits();
+  InternetHandle internet(
+      ::InternetOpenA("vqrvfy", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  if (internet.get() == nullptr) {
+    *error = Describe("The FTP client could not start", ::GetLastError());
+    return false;
+  }
+  long receive_seconds = limits.reply_timeout_seconds > limits.stall_seconds
+                             ? limits.reply_timeout_seconds
+                             : limits.stall_seconds;
+  SetTimeout(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT,
+             limits.connect_timeout_ms);
+  SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT,
+             receive_seconds * 1000);
+  SetTimeout(internet.get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT,
+             receive_seconds * 1000);
+  SetTimeout(internet.get(), INTERNET_OPTION_SEND_TIMEOUT,
+             limits.reply_timeout_seconds * 1000);
+
+  INTERNET_PORT port = s.target.port > 0 ? INTERNET_PORT(s.target.port)
+                                         : INTERNET_DEFAULT_FTP_PORT;
+  std::string server = s.target.host + ":" + std::to_string(port);
+  // No user: WinINet logs in as anonymous.
+  const char* user = s.user.empty() ? nullptr : s.user.c_str();
+  const char* password = s.user.empty() ? nullptr : s.password.c_str();
+  InternetHandle ftp(::InternetConnectA(internet.get(), s.target.host.c_str(),
+                                        port, user, password,
+                                        INTERNET_SERVICE_FTP,
+                                        INTERNET_FLAG_PASSIVE, 0));
+  if (ftp.get() == nullptr) {
+    *error = Describe("Could not connect to " + server + " and log in",
+                      ::GetLastError());
+    return false;
+  }
+  // The URL's folders, one change each, from where the login lands.
+  size_t at = 1;
+  while (at < s.target.path.size()) {
+    size_t end = s.target.path.find('/', at);
+    std::string folder = s.target.path.substr(at, end - at);
+    at = end + 1;
+    if (folder.empty()) continue;
+    if (!::FtpSetCurrentDirectoryA(ftp.get(), folder.c_str())) {
+      *error = Describe("Could not change to the folder " + folder + " on " +
+                            server,
+                        ::GetLastError());
+      return false;
+    }
+  }
+  Landing landing(platform, local);
+  landing.Claim();
+  if (!::FtpGetFileA(ftp.get(), remote.c_str(), landing.temp_path().c_str(),
+                     FALSE, FILE_ATTRIBUTE_NORMAL,
+                     FTP_TRANSFER_TYPE_ASCII | INTERNET_FLAG_RELOAD, 0)) {
+    *error = Describe("Could not fetch " + remote + " from " + server,
+                      ::GetLastError());
+    return false;
+  }
+  return landing.Commit(error);
+}
+
+// file:///C:/dir/ gives the folder C:/dir/; Windows' own separator reads
+// better in messages.
+std::string WindowsFolder(std::string folder) {
+  for (char& c : folder) {
+    if (c == '/') c = '\\';
+  }
+  return folder;
+}
+
+class WinInetFtpClient final : public FtpClient {
+ public:
+  int32_t PrepareSession(int32_t session, int32_t) override {
+    return Table().SetError(session, "") ? 0 : -1;
+  }
+
+  int32_t FetchRemoteFile(int32_t session, const char* local_path,
+                          const char* remote_name, int32_t, int32_t) override {
+    Session s;
+    if (!Table().Get(session, &s)) return -1;
+    std::string error;
+    bool ok;
+    if (local_path == nullptr || *local_path == '\0' ||
+        remote_name == nullptr || *remote_name == '\0') {
+      error = "No local path or remote name was given.";
+      ok = false;
+    } else if (s.target.scheme == FtpScheme::kFile) {
+      ok = CopyFromFolder(Platform::Default(), WindowsFolder(s.target.folder),
+                          local_path, remote_name, &error);
+    } else {
+      ok = FetchOverFtp(Platform::Default(), s, local_path, remote_name,
+                        &error);
+    }
+    Table().SetError(session, ok ? "" : Scrub(error, s.password));
+    Wipe(&s.password);
+    return ok ? 0 : -1;
+  }
+
+  int32_t ReadLastError(int32_t session, char* buf, int32_t size) override {
+    if (buf == nullptr || size <= 0) return -1;
+    std::string text = Table().Error(session);
+    size_t n = text.size() < size_t(size) ? text.size() : size_t(size) - 1;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    return 0;
+  }
+};
+
+}  // namespace
+
+FtpClient* DefaultFtpClient() {
+  static WinInetFtpClient* client = new WinInetFtpClient;
+  return client;
+}
+
+int32_t OpenSession(const char* url, const char* user, const char* password,
+                    uint32_t flags) {
+  FtpTarget target;
+  if (!ParseFtpUrl(url ? url : "", &target)) return -1;
+  return Table().Open(std::move(target), user, password, flags);
+}
+
+void CloseSession(int32_t session) { Table().Close(session); }
+
+void SetFtpLimits(const FtpLimits& limits) { Table().set_limits(limits); }
+FtpLimits GetFtpLimits() { return Table().limits(); }
+
+}  // namespace vqrvfy

@@ -1,0 +1,215 @@
+// Windows implementation of the platform layer. Narrow (ANSI) calls
+// throughout: paths are the host's single-byte text. Files are opened
+// through CreateFileA, so every byte is read and written as it is (no text
+// mode: CR LF and 0x1A pass through untouched).
+#include <windows.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace vqrvfy {
+namespace {
+
+constexpr DWORD kDirectoryBuffer = 260;  // what GetCurrentDirectoryA is given
+
+IoResult WindowsError(DWORD error) {
+  IoCode code = IoCode::kOther;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    code = IoCode::kNotFound;
+  }
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+    code = IoCode::kNoSpace;
+  }
+  return {code, int(error)};
+}
+
+IoResult LastError() { return WindowsError(::GetLastError()); }
+
+class WindowsReadableFile final : public ReadableFile {
+ public:
+  explicit WindowsReadableFile(HANDLE h) : h_(h) {}
+  ~WindowsReadableFile() override { ::CloseHandle(h_); }
+
+  IoResult Read(char* buf, size_t n, size_t* got) override {
+    DWORD want = n > 0x40000000 ? 0x40000000 : DWORD(n);
+    DWORD read = 0;
+    if (!::ReadFile(h_, buf, want, &read, nullptr)) {
+      *got = 0;
+      return LastError();
+    }
+    *got = read;
+    return IoResult::Ok();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class WindowsWritableFile final : public WritableFile {
+ public:
+  explicit WindowsWritableFile(HANDLE h) : h_(h) {}
+  ~WindowsWritableFile() override {
+    if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
+  }
+
+  IoResult Write(const char* data, size_t n) override {
+    while (n > 0) {
+      DWORD chunk = n > 0x40000000 ? 0x40000000 : DWORD(n);
+      DWORD written = 0;
+      if (!::WriteFile(h_, data, chunk, &written, nullptr)) return LastError();
+      data += written;
+      n -= written;
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Sync() override {
+    // Devices such as NUL cannot be flushed; that is not a failure of the
+    // data already written.
+    if (!::FlushFileBuffers(h_)) {
+      DWORD error = ::GetLastError();
+      if (error != ERROR_INVALID_HANDLE && error != ERROR_INVALID_FUNCTION) {
+        return WindowsError(error);
+      }
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Close() override {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(h)) return LastError();
+    return IoResult::Ok();
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class WindowsPlatform final : public Platform {
+ public:
+  Date Today() override {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay};
+  }
+
+  bool CurrentDirectory(std::string* dir) override {
+    char buf[kDirectoryBuffer];
+    DWORD n = ::GetCurrentDirectoryA(kDirectoryBuffer, buf);
+    if (n == 0) return false;
+    if (n < kDirectoryBuffer) {
+      dir->assign(buf, n);
+      return true;
+    }
+    // Longer than the buffer: fetched whole only so that the refusal can
+    // say how long it is.
+    std::string longer(n, '\0');
+    DWORD m = ::GetCurrentDirectoryA(n, longer.data());
+    if (m == 0 || m >= n) return false;
+    longer.resize(m);
+    *dir = longer;
+    return true;
+  }
+
+  bool CreateDir(const std::string& path) override {
+    return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+  }
+
+  bool FindFirst(const std::string& pattern) override {
+    WIN32_FIND_DATAA entry;
+    HANDLE h = ::FindFirstFileA(pattern.c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(h);
+    return true;
+  }
+
+  void SleepMillis(uint32_t ms) override { ::Sleep(ms); }
+
+  IoResult OpenForRead(const std::string& path,
+                       std::unique_ptr<ReadableFile>* file) override {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      // Opening a folder fails with "access denied"; say what it is.
+      DWORD attributes = ::GetFileAttributesA(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return {IoCode::kNotRegular, int(ERROR_DIRECTORY)};
+      }
+      return WindowsError(error);
+    }
+    // Only files on disk are records: not NUL, CON, pipes or the like.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      ::CloseHandle(h);
+      return {IoCode::kNotRegular, int(ERROR_BAD_FILE_TYPE)};
+    }
+    file->reset(new WindowsReadableFile(h));
+    return IoResult::Ok();
+  }
+
+  IoResult OpenForWrite(const std::string& path,
+                        std::unique_ptr<WritableFile>* file) override {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    file->reset(new WindowsWritableFile(h));
+    return IoResult::Ok();
+  }
+
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    if (!::MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastError();
+    }
+    return IoResult::Ok();
+  }
+
+  IoResult Remove(const std::string& path) override {
+    if (!::DeleteFileA(path.c_str())) return LastError();
+    return IoResult::Ok();
+  }
+
+  char PathSeparator() const override { return '\\'; }
+  bool UppercaseDirectory() const override { return true; }
+};
+
+}  // namespace
+
+Platform* Platform::Default() {
+  static WindowsPlatform* instance = new WindowsPlatform;
+  return instance;
+}
+
+std::string OsErrorText(int error) {
+  char* text = nullptr;
+  DWORD n = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, DWORD(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string out = n && text ? std::string(text, n) : std::string();
+  if (text) ::LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' ||
+                          out.back() == ' ' || out.back() == '.')) {
+    out.pop_back();
+  }
+  if (out.empty()) out = "Windows error " + std::to_string(error);
+  return out;
+}
+
+std::string EnvironmentValue(const char* name) {
+  char small[256];
+  DWORD n = ::GetEnvironmentVariableA(name, small, sizeof small);
+  if (n == 0) return "";
+  if (n < sizeof small) return std::string(small, n);
+  std::string value(n, '\0');
+  DWORD m = ::GetEnvironmentVariableA(name, value.data(), n);
+  value.resize(m < n ? m : 0);
+  return value;
+}
+
+}  // namespace vqrvfy

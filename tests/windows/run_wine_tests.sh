@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# The Windows build's checks:
+#   1. builds vqrvfy.dll for 64-bit (build-win64/) and 32-bit Windows
+#      (build-win32/) with mingw-w64, warnings as errors;
+#   2. checks both DLLs' exports (the five plain names; on 32-bit each bound
+#      to its stdcall function) and that they import system DLLs only;
+#   3. runs the Windows host's scenarios on the 64-bit DLL under Wine, with a
+#      pyftpdlib server on 127.0.0.1, and checks what the server was sent;
+#   4. shows the progress and the error dialog under Xvfb, checks that the
+#      windows exist with their titles, and captures them.
+# 32-bit Windows programs cannot run on these machines: the 32-bit DLL is
+# built and inspected, not run.
+#
+#   bash tests/windows/run_wine_tests.sh [--shots-to DIR]
+#
+# The captures go to build-win64/shots/ (or DIR). Ends with the line
+# "N passed, N failed" and a non-zero status on any failure.
+# Packages: g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 python3-pyftpdlib
+# xvfb imagemagick xdotool fonts-liberation.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+shots="$root/build-win64/shots"
+if [ "${1:-}" = "--shots-to" ] && [ -n "${2:-}" ]; then
+  mkdir -p "$2"
+  shots=$(cd "$2" && pwd)
+fi
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+
+passed=0
+failed=0
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+for tool in x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-g++-win32 "$wine" \
+            Xvfb import identify xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    fail "tools: $tool is missing (see the packages above)"
+    finish
+  fi
+done
+
+work=$(mktemp -d /tmp/vqrvfy-wine.XXXXXX)
+server_pid=""
+xvfb_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ]; then "$wineserver" -k 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- 1. builds
+for build in x86_64:build-win64 i686:build-win32; do
+  arch=${build%%:*}
+  dir=$root/${build#*:}
+  if cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" \
+       -DCMAKE_BUILD_TYPE=Release -DVQRVFY_WERROR=ON >"$work/cmake-$arch.log" 2>&1 &&
+     cmake --build "$dir" -j2 >>"$work/cmake-$arch.log" 2>&1; then
+    pass "build: $dir/vqrvfy.dll"
+  else
+    cat "$work/cmake-$arch.log"
+    fail "build: $arch"
+    finish
+  fi
+done
+
+# --- 2. exports and imports
+expected_exports="FtpCloseSession FtpOpenSession GS GSWINAPI VQRVFY"
+system_dlls=" comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll wininet.dll "
+for build in x86_64:build-win64 i686:build-win32; do
+  arch=${build%%:*}
+  dll=$root/${build#*:}/vqrvfy.dll
+  "$arch-w64-mingw32-objdump" -p "$dll" >"$work/pe-$arch.txt"
+  names=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$work/pe-$arch.txt" |
+          awk '/\[ *[0-9]+\]/ {print $NF}' | sort | tr '\n' ' ' | sed 's/ $//')
+  if [ "$names" = "$expected_exports" ]; then
+    pass "$arch exports exactly: $names"
+  else
+    fail "$arch exports: '$names', want '$expected_exports'"
+  fi
+  foreign=""
+  for imported in $(awk '/DLL Name:/ {print tolower($3)}' "$work/pe-$arch.txt"); do
+    case "$system_dlls" in *" $imported "*) ;; *) foreign="$foreign $imported" ;; esac
+  done
+  if [ -z "$foreign" ]; then
+    pass "$arch imports system DLLs only"
+  else
+    fail "$arch imports DLLs a host does not have:$foreign"
+  fi
+done
+
+# On 32-bit, each plain name must lead to its stdcall function, whose
+# decorated symbol gives the bytes of arguments it pops.
+pe32=$work/pe-i686.txt
+base=$(awk '/^ImageBase/ {print $2}' "$pe32")
+i686-w64-mingw32-nm "$root/build-win32/vqrvfy.dll" >"$work/nm-i686.txt"
+for export in VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4; do
+  name=${export%%:*}
+  bytes=${export#*:}
+  ordinal=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$pe32" |
+            sed -n "s/^\s*\[ *\([0-9]*\)\] $name\$/\1/p")
+  rva=$(sed -n "s/^\s*\[ *$ordinal\] +base\[ *[0-9]*\] *\([0-9a-f]*\) Export RVA.*/\1/p" "$pe32")
+  if [ -z "$ordinal" ] || [ -z "$rva" ] || [ -z "$base" ]; then
+    fail "i686 export $name not found in the export tables"
+    continue
+  fi
+  address=$(printf '%08x' $((0x$base + 0x$rva)))
+  symbol=$(awk -v a="$address" '$1 == a && $2 == "T" {print $3}' "$work/nm-i686.txt" | head -1)
+  if [ "$symbol" = "_${name}@${bytes}" ]; then
+    pass "i686 export $name is the stdcall $symbol"
+  else
+    fail "i686 export $name leads to '$symbol', want _${name}@${bytes}"
+  fi
+done
+
+# --- 3. scenarios under Wine
+# Every Wine process of the run uses this one X display: Wine's desktop
+# process keeps the display of the first program that starts it.
+display=""
+for n in $(seq 90 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    display=":$n"
+    break
+  fi
+done
+if [ -z "$display" ]; then
+  fail "no free X display number for Xvfb"
+  finish
+fi
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+xvfb_up=""
+for _ in $(seq 1 100); do
+  DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && { xvfb_up=1; break; }
+  sleep 0.1
+done
+if [ -z "$xvfb_up" ]; then
+  cat "$work/xvfb.log"
+  fail "Xvfb did not start on $display"
+  finish
+fi
+export DISPLAY=$display
+
+export WINEPREFIX="$root/build-win64/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
+"$wineserver" -k 2>/dev/null || true  # one left from an earlier run
+if [ ! -f "$WINEPREFIX/.vqrvfy-ready" ]; then
+  # Wine draws the title bars itself: the screenshots have no window
+  # manager to draw them.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ \
+    /d N /f >"$work/prefix.log" 2>&1 || { cat "$work/prefix.log"; fail "wine prefix"; finish; }
+  touch "$WINEPREFIX/.vqrvfy-ready"
+fi
+host="$root/build-win64/vqrvfy_windows_host.exe"
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+mkdir -p "$work/served" "$work/run"
+password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+tls_password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+/usr/bin/python3 "$root/tests/ftp_test_server.py" --dir "$work/served" --user prov \
+  --password "$password" --commands "$work/commands.log" >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+port=""
+for _ in $(seq 1 100); do
+  port=$(awk '/^PORT / {print $2}' "$work/server.out")
+  [ -n "$port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  cat "$work/server.err"
+  fail "the FTP server did not come up"
+  finish
+fi
+
+set +e
+(cd "$work/run" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 VQRVFY_TEST_FTP_PASSWORD="$password" \
+   VQRVFY_TEST_TLS_PASSWORD="$tls_password" timeout 600 "$wine" "$host" scenarios \
+   "$(windows_path "$work/served")" "ftp://127.0.0.1:$port/" prov) >"$work/host.out" 2>&1
+status=$?
+set -e
+# Windows programs end their lines in CR LF.
+tr -d '\r' <"$work/host.out" >"$work/host.txt" && mv "$work/host.txt" "$work/host.out"
+sed -n '/^ok \|^FAIL\|^     /p' "$work/host.out"
+host_passed=$(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1}' "$work/host.out")
+host_failed=$(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $3}' "$work/host.out")
+if [ -n "$host_passed" ] && [ "$status" -eq 0 ] && [ "$host_failed" -eq 0 ]; then
+  passed=$((passed + host_passed))
+else
+  cat "$work/host.out"
+  passed=$((passed + ${host_passed:-0}))
+  failed=$((failed + ${host_failed:-0}))
+  fail "Windows host exited with status $status"
+fi
+
+# The log display: the error dialog as lines on stderr, nothing waits.
+mkdir -p "$work/log"
+if (cd "$work/log" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 timeout 300 "$wine" "$host" error-shot \
+      2>"$work/log.err" >"$work/log.out") &&
+   [ "$(tr -d '\r' <"$work/log.err")" = "$(printf 'Error!\nVERIFICATION ERROR: EOF upon reading VQR Transfer file!\n\nReturn Code: 10')" ]; then
+  pass "log display writes the error dialog to stderr"
+else
+  fail "log display wrote: $(od -c "$work/log.err" | head -5)"
+fi
+
+# What the server was sent: an ASCII transfer over a passive data
+# connection of the name exactly as given, and never a password that went
+# with a session needing TLS.
+commands=$work/commands.log
+if grep -qx 'TYPE A' "$commands" && grep -qx 'PASV\|EPSV' "$commands" &&
+   ! grep -q '^PORT\|^EPRT' "$commands" &&
+   grep -qx "RETR 'QDA.PZELKVQR.CLNC'" "$commands"; then
+  pass "server saw TYPE A, a passive data connection and RETR 'QDA.PZELKVQR.CLNC'"
+else
+  fail "server commands: $(tr '\n' '|' <"$commands" | sed "s/$password/<password>/g")"
+fi
+if grep -q "$tls_password" "$commands"; then
+  fail "a session that needs TLS sent its password in the clear"
+else
+  pass "sessions that need TLS sent nothing"
+fi
+
+# --- 4. the dialogs under Xvfb
+# Waits for a window with exactly this title; prints its id.
+find_window() {
+  local id=""
+  for _ in $(seq 1 240); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.25
+  done
+  printf '%s' "$id"
+}
+
+# A capture with more than a handful of colours: a window, not a blank.
+check_capture() {
+  local colours
+  colours=$(identify -format '%k' "$1" 2>/dev/null || echo 0)
+  [ "$colours" -gt 8 ]
+}
+
+mkdir -p "$shots" "$work/shots"
+(cd "$work/shots" && VQRVFY_DISPLAY=gui VQRVFY_PAUSE_MS=6000 \
+   timeout 300 "$wine" "$host" progress-shot) >"$work/progress.out" 2>&1 &
+progress_pid=$!
+id=$(find_window "File Verification")
+if [ -n "$id" ]; then
+  sleep 1  # the window system finishes drawing
+  import -window "$id" "$shots/progress_dialog.png"
+  if check_capture "$shots/progress_dialog.png"; then
+    pass "progress dialog 'File Verification' shown and captured"
+  else
+    fail "progress dialog capture is blank"
+  fi
+else
+  fail "no window titled 'File Verification'"
+fi
+if wait "$progress_pid"; then
+  pass "progress run ends with U"
+else
+  cat "$work/progress.out"
+  fail "progress run"
+fi
+
+(cd "$work/shots" && VQRVFY_DISPLAY=gui VQRVFY_PAUSE_MS=0 \
+   timeout 300 "$wine" "$host" error-shot) >"$work/error.out" 2>&1 &
+error_pid=$!
+id=$(find_window "Error!")
+if [ -n "$id" ]; then
+  sleep 1
+  import -window "$id" "$shots/error_dialog.png"
+  if check_capture "$shots/error_dialog.png"; then
+    pass "error dialog 'Error!' shown and captured"
+  else
+    fail "error dialog capture is blank"
+  fi
+  # Enter presses the default button.
+  xdotool key --window "$id" Return 2>/dev/null
+else
+  fail "no window titled 'Error!'"
+fi
+if wait "$error_pid"; then
+  pass "error dialog closed with its default button, run ends with E"
+else
+  cat "$work/error.out"
+  fail "error run"
+fi
+echo "captures: $shots"
+finish

@@ -1,0 +1,659 @@
+// A Windows host for vqrvfy.dll, as a desktop application drives it:
+// LoadLibrary, GetProcAddress, the three raw blocks, a real current folder,
+// sessions from FtpOpenSession, settings through SetEnvironmentVariable.
+//
+//   windows_host scenarios SERVED_FOLDER FTP_URL FTP_USER
+//       Runs every scenario below with the record display, each in a fresh
+//       folder below the current one, and prints "ok NAME" or
+//       "FAIL NAME: why" per scenario and "N passed, N failed" at the end.
+//       The server's password comes from VQRVFY_TEST_FTP_PASSWORD; the
+//       TLS scenarios offer VQRVFY_TEST_TLS_PASSWORD, which the server must
+//       never see. SERVED_FOLDER is the folder the FTP server serves.
+//   windows_host progress-shot | error-shot
+//       Runs one verification with the display the environment picks (the
+//       dialogs, for screenshots): a transfer file whose FileSize promises
+//       twice its records, so the bar stands half full through the pause,
+//       or an empty transfer file, whose error dialog waits for the
+//       operator.
+// Exit status 0 when everything passed.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vqrvfy.h"
+
+namespace {
+
+using RunFn = void(VQRVFY_CALL*)(void*, void*, void*);
+using GsFn = void(VQRVFY_CALL*)(void*, void*, void*, void*);
+using GswinapiFn = void(VQRVFY_CALL*)(void*, void*, void*, void*, void*,
+                                      void*, void*);
+using OpenFn = int32_t(VQRVFY_CALL*)(const char*, const char*, const char*,
+                                     uint32_t);
+using CloseFn = void(VQRVFY_CALL*)(int32_t);
+
+struct Library {
+  HMODULE module = nullptr;
+  RunFn run = nullptr;
+  OpenFn open = nullptr;
+  CloseFn close = nullptr;
+  std::string missing;  // exports not found
+};
+
+template <typename Fn>
+Fn Entry(HMODULE module, const char* name, std::string* missing) {
+  FARPROC proc = ::GetProcAddress(module, name);
+  if (proc == nullptr) *missing += std::string(" ") + name;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(proc));
+}
+
+// vqrvfy.dll from the folder of this program.
+Library Load() {
+  Library lib;
+  char path[MAX_PATH];
+  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dll(path, n);
+  dll = dll.substr(0, dll.find_last_of('\\') + 1) + "vqrvfy.dll";
+  lib.module = ::LoadLibraryA(dll.c_str());
+  if (lib.module == nullptr) {
+    lib.missing = " the DLL itself (" + dll + ")";
+    return lib;
+  }
+  lib.run = Entry<RunFn>(lib.module, "VQRVFY", &lib.missing);
+  Entry<GsFn>(lib.module, "GS", &lib.missing);
+  Entry<GswinapiFn>(lib.module, "GSWINAPI", &lib.missing);
+  lib.open = Entry<OpenFn>(lib.module, "FtpOpenSession", &lib.missing);
+  lib.close = Entry<CloseFn>(lib.module, "FtpCloseSession", &lib.missing);
+  return lib;
+}
+
+// --- files, in binary: what is on disk, byte for byte.
+
+std::string ReadAll(const std::string& path) {
+  // The module may hold the file open for writing (the record display).
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string out;
+  char buf[4096];
+  DWORD got = 0;
+  while (::ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) {
+    out.append(buf, got);
+  }
+  ::CloseHandle(h);
+  return out;
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = ::WriteFile(h, bytes.data(), DWORD(bytes.size()), &written,
+                        nullptr) &&
+            written == bytes.size();
+  ::CloseHandle(h);
+  return ok;
+}
+
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsFolder(const std::string& path) {
+  DWORD a = ::GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string CurrentFolder() {
+  char buf[MAX_PATH];
+  DWORD n = ::GetCurrentDirectoryA(MAX_PATH, buf);
+  return std::string(buf, n);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Shows control bytes, so that a difference is readable in the report.
+std::string Visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// --- what the module reads and writes.
+
+// The provider's settings: descriptions, FTP ID, header texts and code.
+// Bytes that are not the module's hold CR LF, a lone LF and 0x1A, which a
+// file opened in text mode would change or stop at.
+std::string Settings() {
+  std::string s(2721, '.');
+  auto put = [&](size_t at, const std::string& v) { s.replace(at, v.size(), v); };
+  put(0, "TRANSFER FILE                 ");
+  put(30, "RESULT FILE                   ");
+  put(200, "\r\n\n\x1A\r");
+  put(2265, "PROV0001");
+  put(2281, "HEADER TEXT ONE                         ");
+  put(2321, "HEADER TEXT TWO                         ");
+  put(2400, "000000000");
+  put(2409, "00");
+  put(2411, "HCODE0001");
+  put(2700, "\x1A\r\n");
+  return s;
+}
+
+constexpr char kProviderFein[] = "123456789";
+constexpr char kProviderSuffix[] = "07";
+
+// The agency's FEIN table: FTP ID (0,8), FEIN (9,9), suffix (19,2).
+std::string FeinTable(const char* line_end) {
+  return std::string("OTHER001 111111111 01") + line_end +
+         "PROV0001 " + kProviderFein + " " + kProviderSuffix + line_end +
+         "PROV0002 222222222 02" + line_end;
+}
+
+constexpr char kRemoteTable[] = "'QDA.PZELKVQR.CLNC'";
+
+std::string DataRecord(int n) {
+  char head[16];
+  std::snprintf(head, sizeof head, "DATA%09d", n);
+  std::string r(248, 'd');
+  r.replace(0, 13, head);
+  r[13] = 'D';
+  if (n == 2) {
+    // A record that text mode would cut (0x1A), and a lone CR and a
+    // Latin-1 byte that must pass unchanged.
+    r[100] = '\x1A';
+    r[150] = '\r';
+    r[160] = '\xE9';
+  }
+  return r;
+}
+
+std::string TrailerRecord(const char* count) {
+  std::string r(248, 't');
+  r[13] = 'T';
+  r.replace(14, 8, count);
+  return r;
+}
+
+// Three data records and a trailer counting four: no header, so the module
+// inserts one and counts five.
+std::vector<std::string> TransferRecords() {
+  return {DataRecord(1), DataRecord(2), DataRecord(3),
+          TrailerRecord("00000004")};
+}
+
+std::string Lines(const std::vector<std::string>& records) {
+  std::string out;
+  for (const std::string& r : records) out += r + "\r\n";
+  return out;
+}
+
+// The upload file those records must give: the inserted header and the
+// trailer stamped with the provider's identity and texts, each data record
+// with its FEIN (231,9) and FTP ID (240,8), the trailer's count one higher
+// for the inserted header.
+std::string ExpectedUpload() {
+  const std::string settings = Settings();
+  auto from = [&](size_t at, size_t n) { return settings.substr(at, n); };
+  std::string fein = kProviderFein, suffix = kProviderSuffix;
+  std::string id = from(2265, 8), code = from(2411, 9);
+  std::string text1 = from(2281, 40), text2 = from(2321, 40);
+
+  std::string header(248, ' ');
+  header[13] = 'H';
+  header.replace(0, 9, fein);
+  header.replace(9, 2, suffix);
+  header.replace(16, 8, id);
+  header.replace(24, 9, code);
+  header.replace(33, 40, text1);
+  header.replace(73, 40, text2);
+
+  std::vector<std::string> out{header};
+  for (int n = 1; n <= 3; ++n) {
+    std::string r = DataRecord(n);
+    r.replace(231, 9, fein);
+    r.replace(240, 8, id);
+    out.push_back(r);
+  }
+  std::string trailer = TrailerRecord("00000005");
+  trailer.replace(0, 9, fein);
+  trailer.replace(9, 2, suffix);
+  trailer.replace(22, 8, id);
+  trailer.replace(30, 9, code);
+  trailer.replace(39, 40, text1);
+  trailer.replace(79, 40, text2);
+  out.push_back(trailer);
+  return Lines(out);
+}
+
+// The three host blocks, filled with recognisable bytes.
+struct Blocks {
+  std::vector<unsigned char> tc, hs;
+  std::vector<char> report;
+  Blocks()
+      : tc(VQRVFY_TRANSFER_CONTROL_SIZE, 0xEE),
+        hs(VQRVFY_HOST_STATUS_SIZE, 'h'),
+        report(VQRVFY_REPORT_TEXT_SIZE, 'r') {
+    report[0] = '\0';
+    tc[VQRVFY_TC_MODE] = '1';
+    tc[VQRVFY_TC_FILE_TYPE] = '1';
+    SetSession(0);
+  }
+  void SetText(size_t offset, size_t width, const std::string& text) {
+    std::memset(tc.data() + offset, 0, width);
+    std::memcpy(tc.data() + offset, text.data(),
+                text.size() < width ? text.size() : width);
+  }
+  std::string Text(size_t offset, size_t width) const {
+    std::string s(reinterpret_cast<const char*>(tc.data() + offset), width);
+    return s.substr(0, s.find('\0'));
+  }
+  void SetSession(int32_t session) {
+    uint32_t v = uint32_t(session);
+    for (int i = 0; i < 4; ++i) tc[VQRVFY_TC_FTP_SESSION + i] = (v >> (8 * i)) & 0xFF;
+  }
+  char result() const { return char(tc[VQRVFY_TC_RESULT_CODE]); }
+  int log_count() const {
+    return tc[VQRVFY_TC_LOG_COUNT] | tc[VQRVFY_TC_LOG_COUNT + 1] << 8;
+  }
+  std::string log_entry(int n) const {
+    return std::string(reinterpret_cast<const char*>(tc.data()) +
+                           VQRVFY_TC_LOG_ENTRIES +
+                           VQRVFY_LOG_ENTRY_SIZE * (n - 1),
+                       VQRVFY_LOG_ENTRY_SIZE);
+  }
+  std::string report_text() const { return std::string(report.data()); }
+};
+
+// --- scenarios
+
+struct Outcome {
+  std::vector<std::string> failures;
+  void Check(bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  }
+  void Same(const std::string& got, const std::string& want,
+            const std::string& what) {
+    if (got != want) {
+      failures.push_back(what + "\n      got:  " + Visible(got) +
+                         "\n      want: " + Visible(want));
+    }
+  }
+};
+
+class Host {
+ public:
+  Host(const Library& lib, std::string base) : lib_(lib), base_(std::move(base)) {}
+
+  // A fresh folder below the base, made current; the record display
+  // writes to gs.jsonl in it.
+  void EnterFreshFolder(const std::string& name) {
+    ::SetCurrentDirectoryA(base_.c_str());
+    folder_ = base_ + "\\" + name;
+    ::CreateDirectoryA(folder_.c_str(), nullptr);
+    ::SetCurrentDirectoryA(folder_.c_str());
+    record_ = folder_ + "\\gs.jsonl";
+    ::SetEnvironmentVariableA("VQRVFY_DISPLAY", ("record:" + record_).c_str());
+    ::SetEnvironmentVariableA("VQRVFY_PAUSE_MS", "0");
+  }
+
+  std::string Transcript() const {
+    return Exists(record_) ? ReadAll(record_) : "";
+  }
+
+  // Writes settings and transfer file, runs the module on the session.
+  void RunTransfer(Blocks* b, const std::string& transfer,
+                   const char* file_size, int32_t session) {
+    WriteAll("FTPQDA.CFG", Settings());
+    WriteAll("in.dat", transfer);
+    b->SetText(VQRVFY_TC_FOLDER, 100, CurrentFolder());
+    b->SetText(VQRVFY_TC_FILE_NAME, 20, "in.dat");
+    std::memcpy(b->tc.data() + VQRVFY_TC_FILE_SIZE, file_size, 8);
+    b->SetSession(session);
+    Run(b);
+  }
+
+  void Run(Blocks* b) {
+    ::GetLocalTime(&before_);
+    lib_.run(b->tc.data(), b->hs.data(), b->report.data());
+    ::GetLocalTime(&after_);
+  }
+
+  // "MM/DD/YYYY" of the run, either side of midnight.
+  bool IsRunDate(const std::string& date) const {
+    for (const SYSTEMTIME* t : {&before_, &after_}) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%02u/%02u/%04u", t->wMonth, t->wDay,
+                    t->wYear);
+      if (date == buf) return true;
+    }
+    return false;
+  }
+
+  // Everything a run that ends with 'U' leaves, byte for byte.
+  void CheckStagedUpload(const Blocks& b, const std::string& table_copy,
+                         Outcome* o) {
+    std::string upload_folder = Upper(CurrentFolder()) + "\\UPLOAD";
+    o->Same(std::string(1, b.result()), "U", "result code");
+    o->Same(b.Text(VQRVFY_TC_FOLDER, 100), upload_folder,
+            "Folder: the upper-cased current folder and \\UPLOAD");
+    o->Same(std::string(reinterpret_cast<const char*>(b.tc.data()) +
+                            VQRVFY_TC_FILE_NAME, 20),
+            std::string("ZELKIFTP.TRN\0       ", 20), "FileName");
+    o->Same(ReadAll(upload_folder + "\\ZELKIFTP.TRN"), ExpectedUpload(),
+            "the upload file");
+    o->Same(ReadAll("FEINTBL.FLE"), table_copy, "the FEIN table file");
+    std::string settings = Settings();
+    settings.replace(2400, 9, kProviderFein);
+    settings.replace(2409, 2, kProviderSuffix);
+    o->Same(ReadAll("FTPQDA.CFG"), settings,
+            "the settings file with the provider's FEIN");
+    o->Same(std::string(1, char(b.hs[VQRVFY_HS_DOWNLOAD_FLAG])), "1",
+            "DownloadFlag");
+    o->Check(b.log_count() == 1,
+             "LogCount is " + std::to_string(b.log_count()) + ", not 1");
+    std::string entry = b.log_entry(1);
+    o->Check(IsRunDate(entry.substr(0, 10)) && entry.substr(10) == " 000003",
+             "log entry " + Visible(entry));
+    std::string report = b.report_text();
+    o->Check(report.size() > 12 && IsRunDate(report.substr(report.size() - 13, 10)) &&
+                 report.substr(0, report.size() - 13) ==
+                     "  (         3 data records submitted to QDA on " &&
+                 report.substr(report.size() - 3) == ")\r\n",
+             "summary line " + Visible(report));
+    o->Same(Transcript(),
+            "{\"panel\":\"TRANSDLG\",\"mode\":1,\"title\":\"File Verification\","
+            "\"percent\":\"125\",\"progress\":\"Verifying record count and "
+            "structure of TRANSFER FILE                  file.\",\"status\":"
+            "\"Verifying: Processing record -          5\"}\n",
+            "dialogs shown");
+  }
+
+  const Library& lib() const { return lib_; }
+
+ private:
+  const Library& lib_;
+  std::string base_;
+  std::string folder_;
+  std::string record_;
+  SYSTEMTIME before_{}, after_{};
+};
+
+constexpr char kFileSize[] = "00001000";  // 4 records of 248 + CR LF
+
+std::string EnvValue(const char* name) {
+  char buf[512];
+  DWORD n = ::GetEnvironmentVariableA(name, buf, sizeof buf);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+// The message of the one error dialog of a transcript; "" when it has
+// another shape.
+std::string ErrorMessageOf(const std::string& transcript) {
+  const std::string head =
+      "{\"panel\":\"FTPERROR\",\"mode\":0,\"title\":\"Error!\",\"message\":\"";
+  if (transcript.compare(0, head.size(), head) != 0) return "";
+  if (transcript.size() < head.size() + 3) return "";
+  if (transcript.substr(transcript.size() - 3) != "\"}\n") return "";
+  return transcript.substr(head.size(), transcript.size() - head.size() - 3);
+}
+
+struct Context {
+  std::string served;  // the FTP server's folder, as this program sees it
+  std::string url;
+  std::string user;
+  std::string password;
+  std::string tls_password;
+};
+
+void OtherFileType(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("other-file-type");
+  Blocks b;
+  b.tc[VQRVFY_TC_FILE_TYPE] = '2';
+  b.tc[VQRVFY_TC_LOG_COUNT] = 0x34;
+  b.tc[VQRVFY_TC_LOG_COUNT + 1] = 0x12;
+  std::strcpy(b.report.data(), "host's own text");
+  Blocks before = b;
+  h.Run(&b);
+  before.tc[VQRVFY_TC_LOG_COUNT] = before.tc[VQRVFY_TC_LOG_COUNT + 1] = 0;
+  before.tc[VQRVFY_TC_RESULT_CODE] = ' ';
+  o->Check(b.tc == before.tc, "TransferControl changed beyond LogCount and ResultCode");
+  o->Check(b.hs == before.hs, "HostStatus changed");
+  o->Check(b.report == before.report, "ReportText changed");
+  o->Check(IsFolder("UPLOAD"), "no UPLOAD folder");
+  o->Same(h.Transcript(), "", "dialogs shown");
+}
+
+void UploadFromFolderSession(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("upload-from-folder");
+  ::CreateDirectoryA("tables", nullptr);
+  WriteAll(std::string("tables\\") + kRemoteTable, FeinTable("\r\n"));
+  // file:///Z:/path/tables/ for the folder just made.
+  std::string url = "file:///" + CurrentFolder() + "\\tables\\";
+  for (char& c : url) {
+    if (c == '\\') c = '/';
+  }
+  int32_t session = h.lib().open(url.c_str(), nullptr, nullptr, 0);
+  o->Check(session >= 1, "FtpOpenSession(" + url + ") gave " + std::to_string(session));
+  Blocks b;
+  h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
+  h.CheckStagedUpload(b, FeinTable("\r\n"), o);
+  h.lib().close(session);
+}
+
+void UploadFromFtpServer(Host& h, const Context& c, Outcome* o) {
+  h.EnterFreshFolder("upload-from-ftp");
+  // Lines end in LF on the server; in ASCII mode they arrive in CR LF.
+  WriteAll(c.served + "\\" + kRemoteTable, FeinTable("\n"));
+  int32_t session =
+      h.lib().open(c.url.c_str(), c.user.c_str(), c.password.c_str(), 0);
+  o->Check(session >= 1, "FtpOpenSession gave " + std::to_string(session));
+  Blocks b;
+  h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
+  h.CheckStagedUpload(b, FeinTable("\r\n"), o);
+  h.lib().close(session);
+}
+
+// Fetches that must fail, and the words the operator must read.
+void FailedDownloads(Host& h, const Context& c, Outcome* o) {
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string password;
+    uint32_t flags;
+    const char* says;  // in the library's text
+  };
+  std::string tls_url = "ftps://" + c.url.substr(6);
+  const Case cases[] = {
+      {"wrong-password", c.url, "not-" + c.password, 0, "530"},
+      {"implicit-tls", tls_url, c.tls_password, 0, "cannot use TLS"},
+      {"tls-required", c.url, c.tls_password, VQRVFY_FTP_REQUIRE_TLS,
+       "cannot use TLS"},
+      {"missing-table", "file:///C:/no/such/folder/", "", 0, "was not found"},
+      // Nothing listens on port 1 of the loopback.
+      {"server-down", "ftp://127.0.0.1:1/", c.password, 0, "127.0.0.1:1"},
+  };
+  WriteAll(c.served + "\\" + kRemoteTable, FeinTable("\n"));
+  for (const Case& k : cases) {
+    h.EnterFreshFolder(std::string("failed-") + k.name);
+    int32_t session = h.lib().open(k.url.c_str(), c.user.c_str(),
+                                   k.password.c_str(), k.flags);
+    Blocks b;
+    h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
+    std::string message = ErrorMessageOf(h.Transcript());
+    std::string head =
+        "VERIFICATION ERROR: Provider FEIN Table could not be downloaded!"
+        "\\r\\n\\r\\n";
+    std::string tail = "\\r\\n\\r\\nTransfer cannot be completed!";
+    std::string what = std::string(k.name) + ": ";
+    o->Same(std::string(1, b.result()), "E", what + "result code");
+    o->Check(message.compare(0, head.size(), head) == 0 &&
+                 message.size() > head.size() + tail.size() &&
+                 message.substr(message.size() - tail.size()) == tail,
+             what + "message 8 expected, transcript " + Visible(h.Transcript()));
+    o->Check(message.find(k.says) != std::string::npos,
+             what + "the text does not say \"" + k.says + "\": " + Visible(message));
+    o->Check(k.password.empty() || message.find(k.password) == std::string::npos,
+             what + "the password is in the message");
+    o->Same(std::string(1, char(b.hs[VQRVFY_HS_DOWNLOAD_FLAG])), "1",
+            what + "DownloadFlag");
+    h.lib().close(session);
+  }
+}
+
+void EmptyTransferFile(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("empty-transfer-file");
+  Blocks b;
+  h.RunTransfer(&b, "", "00000000", 1);
+  o->Same(std::string(1, b.result()), "E", "result code");
+  o->Same(h.Transcript(),
+          "{\"panel\":\"FTPERROR\",\"mode\":0,\"title\":\"Error!\",\"message\":"
+          "\"VERIFICATION ERROR: EOF upon reading VQR Transfer file!\\r\\n\\r\\n"
+          "Return Code: 10\"}\n",
+          "dialogs shown");
+  o->Check(!Exists("UPLOAD\\ZELKIFTP.TRN"), "an upload file was made");
+}
+
+void UploadFolderBlocked(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("upload-folder-blocked");
+  WriteAll("UPLOAD", "a plain file");
+  Blocks b;
+  b.tc[VQRVFY_TC_FILE_TYPE] = '2';
+  h.Run(&b);
+  o->Same(std::string(1, b.result()), "E", "result code");
+  o->Same(h.Transcript(),
+          "{\"panel\":\"FTPERROR\",\"mode\":0,\"title\":\"Error!\",\"message\":"
+          "\"Upload Folder could not be created!\\r\\n\\n(Possible Network "
+          "Rights issue...)\"}\n",
+          "dialogs shown");
+}
+
+void SessionUrls(Host& h, const Context&, Outcome* o) {
+  struct Case {
+    const char* url;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"ftp://127.0.0.1:21/", true},     {"ftp://host/dir/sub/", true},
+      {"ftps://host:990/", true},        {"file:///C:/tables/", true},
+      {"http://host/", false},           {"ftp://host", false},
+      {"ftp://user:pw@host/", false},    {"file:///C:/tables", false},
+      {"", false},
+  };
+  for (const Case& k : cases) {
+    int32_t s = h.lib().open(k.url, "prov", "x", 0);
+    o->Check((s >= 1) == k.opens,
+             std::string("FtpOpenSession(\"") + k.url + "\") gave " + std::to_string(s));
+    if (s >= 1) h.lib().close(s);
+  }
+  o->Check(h.lib().open(nullptr, nullptr, nullptr, 0) == -1,
+           "FtpOpenSession(NULL) opened");
+}
+
+int RunScenarios(const Library& lib, const Context& c) {
+  struct Scenario {
+    const char* name;
+    void (*run)(Host&, const Context&, Outcome*);
+  };
+  const Scenario scenarios[] = {
+      {"file type other than 1", OtherFileType},
+      {"upload file from a file:// folder session", UploadFromFolderSession},
+      {"upload file from a loopback FTP server", UploadFromFtpServer},
+      {"failed downloads", FailedDownloads},
+      {"empty transfer file", EmptyTransferFile},
+      {"upload folder blocked by a file", UploadFolderBlocked},
+      {"session URLs", SessionUrls},
+  };
+  Host host(lib, CurrentFolder());
+  int passed = 0, failed = 0;
+  for (const Scenario& s : scenarios) {
+    Outcome o;
+    s.run(host, c, &o);
+    if (o.failures.empty()) {
+      std::printf("ok   %s\n", s.name);
+      ++passed;
+    } else {
+      std::printf("FAIL %s\n", s.name);
+      for (const std::string& f : o.failures) std::printf("     %s\n", f.c_str());
+      ++failed;
+    }
+    std::fflush(stdout);
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
+
+// One run with the display the environment picks, for the screenshots.
+int RunForScreenshot(const Library& lib, bool progress) {
+  Host host(lib, CurrentFolder());
+  std::string base = CurrentFolder();
+  ::CreateDirectoryA("shot", nullptr);
+  ::SetCurrentDirectoryA("shot");
+  Blocks b;
+  if (progress) {
+    ::CreateDirectoryA("tables", nullptr);
+    WriteAll(std::string("tables\\") + kRemoteTable, FeinTable("\r\n"));
+    std::string url = "file:///" + CurrentFolder() + "\\tables\\";
+    for (char& c : url) {
+      if (c == '\\') c = '/';
+    }
+    int32_t session = lib.open(url.c_str(), nullptr, nullptr, 0);
+    // Twice the size: ten records expected, five counted.
+    WriteAll("FTPQDA.CFG", Settings());
+    WriteAll("in.dat", Lines(TransferRecords()));
+    b.SetText(VQRVFY_TC_FOLDER, 100, CurrentFolder());
+    b.SetText(VQRVFY_TC_FILE_NAME, 20, "in.dat");
+    std::memcpy(b.tc.data() + VQRVFY_TC_FILE_SIZE, "00002500", 8);
+    b.SetSession(session);
+  } else {
+    WriteAll("in.dat", "");
+    b.SetText(VQRVFY_TC_FOLDER, 100, CurrentFolder());
+    b.SetText(VQRVFY_TC_FILE_NAME, 20, "in.dat");
+    std::memcpy(b.tc.data() + VQRVFY_TC_FILE_SIZE, "00000000", 8);
+  }
+  host.Run(&b);
+  char want = progress ? 'U' : 'E';
+  std::printf("%s: result code %c\n", progress ? "progress-shot" : "error-shot",
+              b.result());
+  return b.result() == want ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Library lib = Load();
+  if (!lib.missing.empty()) {
+    std::printf("FAIL vqrvfy.dll: missing%s\n0 passed, 1 failed\n", lib.missing.c_str());
+    return 1;
+  }
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "scenarios" && argc == 5) {
+    Context c{argv[2], argv[3], argv[4], EnvValue("VQRVFY_TEST_FTP_PASSWORD"),
+              EnvValue("VQRVFY_TEST_TLS_PASSWORD")};
+    return RunScenarios(lib, c);
+  }
+  if (command == "progress-shot") return RunForScreenshot(lib, true);
+  if (command == "error-shot") return RunForScreenshot(lib, false);
+  std::fprintf(stderr,
+               "usage: windows_host scenarios SERVED_FOLDER FTP_URL FTP_USER\n"
+               "       windows_host progress-shot | error-shot\n");
+  return 2;
+}

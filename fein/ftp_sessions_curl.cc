@@ -1,17 +1,14 @@
-// The FTP client on libcurl: a table of sessions behind small integer
-// handles, each holding a server URL (or a local folder) and credentials in
-// memory, and the three operations the FEIN check calls on them.
+// The fetch from an FTP server on libcurl (the Linux build's transport).
 #include <curl/curl.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
-#include "fein/ftp_client.h"
+#include "fein/ftp_sessions.h"
 #include "fein/ftp_limits.h"
 #include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
@@ -19,88 +16,6 @@
 
 namespace vqrvfy {
 namespace {
-
-struct Session {
-  FtpTarget target;
-  std::string user;
-  std::string password;
-  bool require_tls = false;
-  std::string last_error;
-};
-
-class SessionTable {
- public:
-  int32_t Open(FtpTarget target, const char* user, const char* password,
-               uint32_t flags) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (next_ == INT32_MAX) return -1;
-    int32_t handle = next_++;
-    Session& s = sessions_[handle];
-    s.target = std::move(target);
-    if (s.target.scheme != FtpScheme::kFile) {
-      s.user = user ? user : "";
-      if (!s.user.empty()) s.password = password ? password : "";
-      s.require_tls = (flags & 1u) != 0;
-    }
-    return handle;
-  }
-
-  void Close(int32_t handle) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) return;
-    Wipe(&it->second.password);
-    sessions_.erase(it);
-  }
-
-  // A copy of the session for one fetch; false when it is not open.
-  bool Get(int32_t handle, Session* out) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) return false;
-    *out = it->second;
-    return true;
-  }
-
-  // Keeps the description of the session's last failure ("" after success).
-  bool SetError(int32_t handle, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) return false;
-    it->second.last_error = Scrub(text, it->second.password);
-    return true;
-  }
-
-  std::string Error(int32_t handle) {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) {
-      return "FTP session " + std::to_string(handle) + " is not open.";
-    }
-    return it->second.last_error;
-  }
-
-  FtpLimits limits() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return limits_;
-  }
-  void set_limits(const FtpLimits& limits) {
-    std::lock_guard<std::mutex> lock(mu_);
-    limits_ = limits;
-  }
-
- private:
-  std::mutex mu_;
-  std::map<int32_t, Session> sessions_;
-  int32_t next_ = 1;
-  FtpLimits limits_;
-};
-
-SessionTable& Table() {
-  // Never destroyed: a host may close sessions during its own exit.
-  static SessionTable* table = new SessionTable;
-  return *table;
-}
 
 bool ReadWholeFile(Platform* platform, const std::string& path,
                    std::string* out, IoResult* result) {
@@ -232,12 +147,11 @@ std::string DescribeFailure(CURLcode code, const char* detail,
   return text;
 }
 
-bool FetchOverFtp(Platform* platform, const Session& s,
-                  const std::string& local, const std::string& remote,
-                  std::string* error) {
+bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits,
+                   const std::string& local, const std::string& remote,
+                   std::string* error) {
   if (!GlobalInit(error)) return false;
   std::string url = s.target.url + EscapeName(remote);
-  FtpLimits limits = Table().limits();
   // Everything the handle points at outlives it.
   char detail[CURL_ERROR_SIZE] = {};
   std::string ca_block;
@@ -292,61 +206,14 @@ bool FetchOverFtp(Platform* platform, const Session& s,
   return landing.Commit(error);
 }
 
-class CurlFtpClient final : public FtpClient {
- public:
-  int32_t PrepareSession(int32_t session, int32_t) override {
-    return Table().SetError(session, "") ? 0 : -1;
-  }
-
-  int32_t FetchRemoteFile(int32_t session, const char* local_path,
-                          const char* remote_name, int32_t, int32_t) override {
-    Session s;
-    if (!Table().Get(session, &s)) return -1;
-    std::string error;
-    bool ok;
-    if (local_path == nullptr || *local_path == '\0' ||
-        remote_name == nullptr || *remote_name == '\0') {
-      error = "No local path or remote name was given.";
-      ok = false;
-    } else if (s.target.scheme == FtpScheme::kFile) {
-      ok = CopyFromFolder(Platform::Default(), s.target.folder, local_path,
-                          remote_name, &error);
-    } else {
-      ok =
-          FetchOverFtp(Platform::Default(), s, local_path, remote_name, &error);
-    }
-    Table().SetError(session, ok ? "" : Scrub(error, s.password));
-    Wipe(&s.password);
-    return ok ? 0 : -1;
-  }
-
-  int32_t ReadLastError(int32_t session, char* buf, int32_t size) override {
-    if (buf == nullptr || size <= 0) return -1;
-    std::string text = Table().Error(session);
-    size_t n = text.size() < size_t(size) ? text.size() : size_t(size) - 1;
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
-    return 0;
-  }
-};
-
 }  // namespace
 
-FtpClient* DefaultFtpClient() {
-  static CurlFtpClient* client = new CurlFtpClient;
-  return client;
+bool FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
+                  const std::string& local, const std::string& remote,
+                  std::string* error) {
+  return FetchWithCurl(platform, s, limits, local, remote, error);
 }
 
-int32_t OpenSession(const char* url, const char* user, const char* password,
-                    uint32_t flags) {
-  FtpTarget target;
-  if (!ParseFtpUrl(url ? url : "", &target)) return -1;
-  return Table().Open(std::move(target), user, password, flags);
-}
-
-void CloseSession(int32_t session) { Table().Close(session); }
-
-void SetFtpLimits(const FtpLimits& limits) { Table().set_limits(limits); }
-FtpLimits GetFtpLimits() { return Table().limits(); }
+std::string LocalFolder(const std::string& folder) { return folder; }
 
 }  // namespace vqrvfy

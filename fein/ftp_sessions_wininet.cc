@@ -1,7 +1,6 @@
-// The FTP client of the Windows build, on WinINet: a table of sessions
-// behind small integer handles (WinINet's own handles are pointers and do
-// not fit FtpSession), each holding a server's place (or a local folder) and
-// credentials in memory, and the three operations the FEIN check calls.
+// The fetch from an FTP server on WinINet (the Windows build's transport).
+// Only a session-table index reaches FtpSession: WinINet's own handles are
+// pointers and do not fit it.
 //
 // A fetch opens its own WinINet connection, logs in, changes into the URL's
 // folders one at a time and fetches the file in ASCII mode over a passive
@@ -17,10 +16,9 @@
 #include <wininet.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 
-#include "fein/ftp_client.h"
+#include "fein/ftp_sessions.h"
 #include "fein/ftp_limits.h"
 #include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
@@ -29,99 +27,6 @@
 
 namespace vqrvfy {
 namespace {
-
-struct Session {
-  FtpTarget target;
-  std::string user;
-  std::string password;
-  bool require_tls = false;
-  std::string last_error;
-};
-
-class Locked {
- public:
-  explicit Locked(SRWLOCK* lock) : lock_(lock) { ::AcquireSRWLockExclusive(lock_); }
-  ~Locked() { ::ReleaseSRWLockExclusive(lock_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  SRWLOCK* lock_;
-};
-
-class SessionTable {
- public:
-  int32_t Open(FtpTarget target, const char* user, const char* password,
-               uint32_t flags) {
-    Locked hold(&lock_);
-    if (next_ == INT32_MAX) return -1;
-    int32_t handle = next_++;
-    Session& s = sessions_[handle];
-    s.target = std::move(target);
-    if (s.target.scheme != FtpScheme::kFile) {
-      s.user = user ? user : "";
-      if (!s.user.empty()) s.password = password ? password : "";
-      s.require_tls = (flags & VQRVFY_FTP_REQUIRE_TLS) != 0;
-    }
-    return handle;
-  }
-
-  void Close(int32_t handle) {
-    Locked hold(&lock_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) return;
-    Wipe(&it->second.password);
-    sessions_.erase(it);
-  }
-
-  // A copy of the session for one fetch; false when it is not open.
-  bool Get(int32_t handle, Session* out) {
-    Locked hold(&lock_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) return false;
-    *out = it->second;
-    return true;
-  }
-
-  // Keeps the description of the session's last failure ("" after success).
-  bool SetError(int32_t handle, const std::string& text) {
-    Locked hold(&lock_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) return false;
-    it->second.last_error = Scrub(text, it->second.password);
-    return true;
-  }
-
-  std::string Error(int32_t handle) {
-    Locked hold(&lock_);
-    auto it = sessions_.find(handle);
-    if (it == sessions_.end()) {
-      return "FTP session " + std::to_string(handle) + " is not open.";
-    }
-    return it->second.last_error;
-  }
-
-  FtpLimits limits() {
-    Locked hold(&lock_);
-    return limits_;
-  }
-  void set_limits(const FtpLimits& limits) {
-    Locked hold(&lock_);
-    limits_ = limits;
-  }
-
- private:
-  SRWLOCK lock_ = SRWLOCK_INIT;
-  std::map<int32_t, Session> sessions_;
-  int32_t next_ = 1;
-  FtpLimits limits_;
-};
-
-SessionTable& Table() {
-  // Never destroyed: a host may close sessions during its own exit.
-  static SessionTable* table = new SessionTable;
-  return *table;
-}
 
 // WinINet's description of one of its error codes. wininet.dll carries the
 // texts of its own codes (12000 and up); where it has none, a short one of
@@ -209,9 +114,9 @@ void SetTimeout(HINTERNET h, DWORD option, long ms) {
   ::InternetSetOptionA(h, option, &value, sizeof value);
 }
 
-bool FetchOverFtp(Platform* platform, const Session& s,
-                  const std::string& local, const std::string& remote,
-                  std::string* error) {
+bool FetchWithWinInet(Platform* platform, const Session& s,
+                      const FtpLimits& limits, const std::string& local,
+                      const std::string& remote, std::string* error) {
   if (s.target.scheme == FtpScheme::kFtps || s.require_tls) {
     *error = std::string(
                  "This Windows build's FTP client (WinINet) cannot use TLS, "
@@ -222,7 +127,6 @@ bool FetchOverFtp(Platform* platform, const Session& s,
              ". Nothing was sent to the server.";
     return false;
   }
-  FtpLimits limits = Table().limits();
   InternetHandle internet(
       ::InternetOpenA("vqrvfy", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (internet.get() == nullptr) {
@@ -291,61 +195,14 @@ std::string WindowsFolder(std::string folder) {
   return folder;
 }
 
-class WinInetFtpClient final : public FtpClient {
- public:
-  int32_t PrepareSession(int32_t session, int32_t) override {
-    return Table().SetError(session, "") ? 0 : -1;
-  }
-
-  int32_t FetchRemoteFile(int32_t session, const char* local_path,
-                          const char* remote_name, int32_t, int32_t) override {
-    Session s;
-    if (!Table().Get(session, &s)) return -1;
-    std::string error;
-    bool ok;
-    if (local_path == nullptr || *local_path == '\0' ||
-        remote_name == nullptr || *remote_name == '\0') {
-      error = "No local path or remote name was given.";
-      ok = false;
-    } else if (s.target.scheme == FtpScheme::kFile) {
-      ok = CopyFromFolder(Platform::Default(), WindowsFolder(s.target.folder),
-                          local_path, remote_name, &error);
-    } else {
-      ok = FetchOverFtp(Platform::Default(), s, local_path, remote_name,
-                        &error);
-    }
-    Table().SetError(session, ok ? "" : Scrub(error, s.password));
-    Wipe(&s.password);
-    return ok ? 0 : -1;
-  }
-
-  int32_t ReadLastError(int32_t session, char* buf, int32_t size) override {
-    if (buf == nullptr || size <= 0) return -1;
-    std::string text = Table().Error(session);
-    size_t n = text.size() < size_t(size) ? text.size() : size_t(size) - 1;
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
-    return 0;
-  }
-};
-
 }  // namespace
 
-FtpClient* DefaultFtpClient() {
-  static WinInetFtpClient* client = new WinInetFtpClient;
-  return client;
+bool FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
+                  const std::string& local, const std::string& remote,
+                  std::string* error) {
+  return FetchWithWinInet(platform, s, limits, local, remote, error);
 }
 
-int32_t OpenSession(const char* url, const char* user, const char* password,
-                    uint32_t flags) {
-  FtpTarget target;
-  if (!ParseFtpUrl(url ? url : "", &target)) return -1;
-  return Table().Open(std::move(target), user, password, flags);
-}
-
-void CloseSession(int32_t session) { Table().Close(session); }
-
-void SetFtpLimits(const FtpLimits& limits) { Table().set_limits(limits); }
-FtpLimits GetFtpLimits() { return Table().limits(); }
+std::string LocalFolder(const std::string& folder) { return WindowsFolder(folder); }
 
 }  // namespace vqrvfy

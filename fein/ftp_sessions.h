@@ -1,0 +1,37 @@
+// The session table behind FtpOpenSession and the FtpClient the FEIN check
+// calls, shared by both builds; each transport (libcurl, WinINet) supplies
+// the fetch from a server.
+#ifndef VQRVFY_FEIN_FTP_SESSIONS_H_
+#define VQRVFY_FEIN_FTP_SESSIONS_H_
+
+#include <string>
+
+#include "fein/ftp_limits.h"
+#include "fein/ftp_url.h"
+#include "platform/platform.h"
+
+namespace vqrvfy {
+
+// One open session: where it fetches from and with which login, held in
+// memory only.
+struct Session {
+  FtpTarget target;
+  std::string user;
+  std::string password;
+  bool require_tls = false;
+  std::string last_error;
+};
+
+// Fetches `remote` (used exactly as given) from the session's server into
+// `local`, landing whole or not at all. False, with the transport's own
+// description of the failure, when it did not. One per transport.
+bool FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
+                  const std::string& local, const std::string& remote,
+                  std::string* error);
+
+// A file:// session's folder as this OS writes it.
+std::string LocalFolder(const std::string& folder);
+
+}  // namespace vqrvfy
+
+#endif  // VQRVFY_FEIN_FTP_SESSIONS_H_

@@ -41,6 +41,13 @@ void DirectoryTooLong(Module& m, size_t limit, size_t length);
 void FeinTableNotRead(Module& m);
 void UploadOpenFailed(Module& m, FileStatus status);
 void UploadWriteFailed(Module& m, FileStatus status);
+void UploadCloseFailed(Module& m, FileStatus status);
+void UploadRenameFailed(Module& m, FileStatus status);
+// A second transfer run in a folder, and a lock file that cannot be opened.
+void FolderInUse(Module& m);
+void FolderLockFailed(Module& m, std::string_view os_text);
+// A settings file longer than its one record would be cut by the rewrite.
+void SettingsTooLong(Module& m, uint64_t size, uint64_t expected);
 // kind is "Transfer" or "Result"; record is the number of the record in the
 // file that could not be read.
 void ReadFailed(Module& m, std::string_view kind, uint64_t record,

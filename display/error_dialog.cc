@@ -132,6 +132,45 @@ void UploadWriteFailed(Module& m, FileStatus s) {
   WithStatus(m, "VERIFICATION ERROR: Writing VQR Upload file!", "", s);
 }
 
+void UploadCloseFailed(Module& m, FileStatus s) {
+  WithStatus(m, "VERIFICATION ERROR: Closing VQR Upload file!", "", s);
+}
+
+void UploadRenameFailed(Module& m, FileStatus s) {
+  WithStatus(m, "VERIFICATION ERROR: Renaming VQR Upload file into place!", "", s);
+}
+
+void FolderInUse(Module& m) {
+  Begin(m)
+      .Add("VERIFICATION ERROR: Another verification is running in this folder!")
+      .Add(kCrLf2)
+      .Add("Try again when it has finished.")
+      .Nul();
+}
+
+void FolderLockFailed(Module& m, std::string_view os_text) {
+  Begin(m)
+      .Add("VERIFICATION ERROR: Folder lock VQRVFY.LCK could not be opened!")
+      .Add(kCrLf2)
+      .Add(os_text)
+      .Add(kCrLf2)
+      .Add(kCannotComplete)
+      .Nul();
+}
+
+void SettingsTooLong(Module& m, uint64_t size, uint64_t expected) {
+  std::string detail = "It holds " + GroupedNumber(size) +
+                       " bytes; a settings file is one record of " +
+                       GroupedNumber(expected) + " bytes.";
+  Begin(m)
+      .Add("VERIFICATION ERROR: Settings file FTPQDA.CFG is too long!")
+      .Add(kCrLf2)
+      .Add(detail)
+      .Add(kCrLf2)
+      .Add(kCannotComplete)
+      .Nul();
+}
+
 void ReadFailed(Module& m, std::string_view kind, uint64_t record,
                 FileStatus s) {
   std::string head = "VERIFICATION ERROR: Reading record " +

@@ -63,6 +63,11 @@ Flow DownloadFeinTable(Module& m) {
 }
 
 Flow CheckProviderFein(Module& m) {
+  // The rewrite below would cut a longer file to its first record.
+  if (m.settings_file_size > settings::kSize) {
+    message::SettingsTooLong(m, m.settings_file_size, settings::kSize);
+    return AbortRun(m);
+  }
   if (DownloadFeinTable(m) == Flow::kEnded) return Flow::kEnded;
 
   RecordFile& table = m.fein_file;

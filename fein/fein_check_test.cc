@@ -191,6 +191,14 @@ TEST_F(FeinCheck, FindsTheProvider) {
        "66666666606"},
       {"separators are not read", "PROV0001", Lines({"PROV0001x777777777y07"}),
        "77777777707"},
+      // The agency's lines may carry more than the 21 characters read.
+      {"lines longer than a record", "PROV0001",
+       Lines({"AAAA0001 999999999 99 and more", "PROV0001 888888888 08 COUNTY X"}),
+       "88888888808"},
+      {"an end-of-file mark after the last line", "PROV0001",
+       Lines({"PROV0001 121212121 12"}) + "\x1a", "12121212112"},
+      {"an end-of-file mark ending the last line", "PROV0001",
+       "AAAA0001 999999999 99\r\nPROV0001 131313131 13\x1a", "13131313113"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,9 +254,8 @@ TEST_F(FeinCheck, TableThatCannotBeUsed) {
   const Case cases[] = {
       {"missing", std::nullopt, false, kNotOpened},
       {"a folder", std::nullopt, true, kNotOpened},
-      {"a line too long, with data past the record",
-       Lines({"AAAA0001 999999999 99 and more", "PROV0001 111111111 01"}),
-       false, kNotRead},
+      {"a cut last line",
+       "AAAA0001 999999999 99\r\nPROV0001 1111", false, kNotRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

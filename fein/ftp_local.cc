@@ -18,49 +18,42 @@ std::string Scrub(std::string text, const std::string& password) {
   return text;
 }
 
-Landing::Landing(Platform* platform, std::string target)
-    : platform_(platform), target_(std::move(target)), temp_(target_ + ".part") {}
+namespace {
 
-Landing::~Landing() {
-  if (file_ != nullptr) {
-    file_->Close();
-    file_.reset();
-  }
-  if (owned_) platform_->Remove(temp_);
+ReplaceOptions LandingOptions() {
+  ReplaceOptions o;
+  o.sync = true;
+  return o;
 }
 
-bool Landing::Open(std::string* error) {
-  IoResult r = platform_->OpenForWrite(temp_, &file_);
-  if (!r.ok()) {
-    *error = "Could not create " + temp_ + ": " + OsErrorText(r.error);
-    return false;
+std::string Doing(ReplaceStep step) {
+  switch (step) {
+    case ReplaceStep::kOpen: return "Could not create a new file beside ";
+    case ReplaceStep::kRename: return "Could not replace ";
+    default: return "Could not write a new file beside ";
   }
-  owned_ = true;
-  return true;
+}
+
+}  // namespace
+
+Landing::Landing(Platform* platform, std::string target)
+    : target_(target), file_(platform, std::move(target), LandingOptions()) {}
+
+bool Landing::Open(std::string* error) {
+  IoResult r = file_.Open();
+  if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
+  return r.ok();
 }
 
 bool Landing::Write(const char* data, size_t n, std::string* error) {
-  IoResult r = file_->Write(data, n);
-  if (!r.ok()) *error = "Could not write " + temp_ + ": " + OsErrorText(r.error);
+  IoResult r = file_.Write(data, n);
+  if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
   return r.ok();
 }
 
 bool Landing::Commit(std::string* error) {
-  if (file_ != nullptr) {
-    IoResult r = file_->Sync();
-    if (r.ok()) r = file_->Close();
-    if (!r.ok()) {
-      *error = "Could not write " + temp_ + ": " + OsErrorText(r.error);
-      return false;
-    }
-    file_.reset();
-  }
-  IoResult r = platform_->Rename(temp_, target_);
-  if (!r.ok()) {
-    platform_->Remove(temp_);
-    *error = "Could not replace " + target_ + ": " + OsErrorText(r.error);
-  }
-  owned_ = false;
+  IoResult r = file_.Commit();
+  if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
   return r.ok();
 }
 

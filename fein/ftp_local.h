@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "recfile/replacement.h"
 
 namespace vqrvfy {
 
@@ -18,34 +19,25 @@ void Wipe(std::string* s);
 // operator. Nothing should put it there; this makes sure.
 std::string Scrub(std::string text, const std::string& password);
 
-// A download lands beside its target ("<target>.part") and replaces it only
-// when whole, so a broken transfer never leaves a partial table or damages an
-// old one. Abandoned without Commit(), the partial file is removed.
+// A download lands in a fresh temporary beside its target (created
+// exclusively, never through a link) and replaces the target only when
+// whole and synced, so a broken transfer never leaves a partial table or
+// damages an old one. Abandoned without Commit(), the temporary is removed.
 class Landing {
  public:
   Landing(Platform* platform, std::string target);
-  ~Landing();
   Landing(const Landing&) = delete;
   Landing& operator=(const Landing&) = delete;
 
-  // The file beside the target.
-  const std::string& temp_path() const { return temp_; }
-  // Creates the file beside the target for writing.
+  // Creates the temporary beside the target.
   bool Open(std::string* error);
   bool Write(const char* data, size_t n, std::string* error);
-  // For a client that writes temp_path() itself: the landing takes charge of
-  // whatever lies there from now on.
-  void Claim() { owned_ = true; }
-  // Makes what Write() wrote durable, then puts the file in place of the
-  // target.
+  // Puts the file in place of the target.
   bool Commit(std::string* error);
 
  private:
-  Platform* platform_;
   std::string target_;
-  std::string temp_;
-  std::unique_ptr<WritableFile> file_;
-  bool owned_ = false;  // temp_ is ours to remove when not committed
+  Replacement file_;
 };
 
 // A file:// session: copies the file `remote` of `folder` (ending in a

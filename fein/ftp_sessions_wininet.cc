@@ -174,14 +174,28 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
       return false;
     }
   }
+  // Read through our own landing, not FtpGetFile: the file is then created
+  // by us, exclusively, and never opened under a name someone planted.
   Landing landing(platform, local);
-  landing.Claim();
-  if (!::FtpGetFileA(ftp.get(), remote.c_str(), landing.temp_path().c_str(),
-                     FALSE, FILE_ATTRIBUTE_NORMAL,
-                     FTP_TRANSFER_TYPE_ASCII | INTERNET_FLAG_RELOAD, 0)) {
+  if (!landing.Open(error)) return false;
+  InternetHandle file(::FtpOpenFileA(ftp.get(), remote.c_str(), GENERIC_READ,
+                                     FTP_TRANSFER_TYPE_ASCII | INTERNET_FLAG_RELOAD,
+                                     0));
+  if (file.get() == nullptr) {
     *error = Describe("Could not fetch " + remote + " from " + server,
                       ::GetLastError());
     return false;
+  }
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::InternetReadFile(file.get(), buf, sizeof buf, &got)) {
+      *error = Describe("Could not fetch " + remote + " from " + server,
+                        ::GetLastError());
+      return false;
+    }
+    if (got == 0) break;
+    if (!landing.Write(buf, got, error)) return false;
   }
   return landing.Commit(error);
 }

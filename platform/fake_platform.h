@@ -1,6 +1,7 @@
 // Test double for the platform layer: a settable date, current directory and
-// path style, and a list of the pauses asked for. Files and folders go to the
-// real platform underneath (tests run in a temporary folder).
+// path style, a list of the pauses asked for, and a full disk on demand.
+// Files and folders go to the real platform underneath (tests run in a
+// temporary folder).
 #ifndef VQRVFY_PLATFORM_FAKE_PLATFORM_H_
 #define VQRVFY_PLATFORM_FAKE_PLATFORM_H_
 
@@ -28,6 +29,10 @@ class FakePlatform : public PlatformWrapper {
   char separator = '/';
   bool uppercase = false;
 
+  // When set, every file created for writing fails its writes as a full
+  // disk does, after half of the first write has landed.
+  bool full_disk = false;
+
   std::vector<uint32_t> pauses;
   std::vector<std::string> created_dirs;
   std::vector<std::string> searches;
@@ -51,8 +56,32 @@ class FakePlatform : public PlatformWrapper {
     return PlatformWrapper::FindFirst(pattern);
   }
   void SleepMillis(uint32_t ms) override { pauses.push_back(ms); }
+  IoResult CreateTemporary(const std::string& prefix, uint32_t mode,
+                           std::string* path,
+                           std::unique_ptr<WritableFile>* file) override {
+    IoResult r = PlatformWrapper::CreateTemporary(prefix, mode, path, file);
+    if (r.ok() && full_disk) file->reset(new FullFile(std::move(*file)));
+    return r;
+  }
   char PathSeparator() const override { return separator; }
   bool UppercaseDirectory() const override { return uppercase; }
+
+ private:
+  struct FullFile final : WritableFile {
+    explicit FullFile(std::unique_ptr<WritableFile> f) : inner(std::move(f)) {}
+    IoResult Write(const char* d, size_t n) override {
+      if (!written) inner->Write(d, n / 2);
+      written = true;
+      return {IoCode::kNoSpace, 28};  // ENOSPC
+    }
+    IoResult Sync() override { return inner->Sync(); }
+    IoResult Close() override { return inner->Close(); }
+    IoResult CopyAttributes(const FileInfo& like) override {
+      return inner->CopyAttributes(like);
+    }
+    std::unique_ptr<WritableFile> inner;
+    bool written = false;
+  };
 };
 
 }  // namespace vqrvfy

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vqrvfy {
 
@@ -21,6 +22,7 @@ enum class IoCode {
   kNotFound,    // no file or folder of that name
   kNotRegular,  // exists but is a folder, device, pipe, ...
   kNoSpace,     // the device is full
+  kBusy,        // a lock held by another open of the file
   kOther,       // any other failure; see IoResult::error
 };
 
@@ -54,6 +56,17 @@ class ReadableFile {
   virtual IoResult Read(char* buf, size_t n, size_t* got) = 0;
 };
 
+// What Inspect tells of a name.
+struct FileInfo {
+  bool link = false;     // the name is a symbolic link (when not followed)
+  bool folder = false;
+  bool regular = false;
+  uint64_t size = 0;
+  uint32_t mode = 0;     // permission bits (POSIX only)
+  uint32_t owner = 0;    // user and group (POSIX only)
+  uint32_t group = 0;
+};
+
 // A file opened for sequential writing. Writes are not buffered here.
 class WritableFile {
  public:
@@ -63,6 +76,21 @@ class WritableFile {
   // Forces written data to the device.
   virtual IoResult Sync() = 0;
   virtual IoResult Close() = 0;
+  // Gives the file the permission bits of `like`, and its owner and group
+  // where the process may set them (most users may not: not a failure).
+  virtual IoResult CopyAttributes(const FileInfo& like) = 0;
+};
+
+// An open lock file. The lock, once taken, lasts until the object is
+// destroyed or the process ends, however it ends.
+class LockFile {
+ public:
+  virtual ~LockFile() = default;
+  // Takes the lock without waiting; kBusy when another open of the same file
+  // holds it (in this process or another).
+  virtual IoResult TryLock() = 0;
+  // The file itself (device and file number), whatever name reached it.
+  virtual std::string Identity() const = 0;
 };
 
 class Platform {
@@ -91,12 +119,33 @@ class Platform {
   // Opens a regular file for reading; kNotFound, kNotRegular or kOther.
   virtual IoResult OpenForRead(const std::string& path,
                                std::unique_ptr<ReadableFile>* file) = 0;
-  // Creates or empties a file for writing.
-  virtual IoResult OpenForWrite(const std::string& path,
-                                std::unique_ptr<WritableFile>* file) = 0;
-  // Replaces `to` with `from` in one step.
+  // Creates a new file named `prefix` and a few random characters, never
+  // under an existing name and never through a link (O_EXCL, CREATE_NEW).
+  // mode: its permission bits, narrowed by the umask (POSIX only).
+  virtual IoResult CreateTemporary(const std::string& prefix, uint32_t mode,
+                                   std::string* path,
+                                   std::unique_ptr<WritableFile>* file) = 0;
+  // Opens an existing regular file for writing from its first byte, without
+  // emptying it and never through a link.
+  virtual IoResult OpenInPlace(const std::string& path,
+                               std::unique_ptr<WritableFile>* file) = 0;
+  // Replaces `to` with `from` in one step; a link at `to` is replaced, not
+  // followed.
   virtual IoResult Rename(const std::string& from, const std::string& to) = 0;
+  // Removes a name; a link is removed, never its target.
   virtual IoResult Remove(const std::string& path) = 0;
+  // Describes the file at `path`, or the link itself unless follow_link.
+  virtual IoResult Inspect(const std::string& path, bool follow_link,
+                           FileInfo* info) = 0;
+  // The path of the file that the links at `path` lead to.
+  virtual IoResult ResolveLink(const std::string& path, std::string* target) = 0;
+  // The names in a folder, without "." and "..".
+  virtual IoResult ListFolder(const std::string& dir,
+                              std::vector<std::string>* names) = 0;
+  // Opens the lock file at `path`, creating it when missing; never through
+  // a link, never emptied.
+  virtual IoResult OpenLockFile(const std::string& path,
+                                std::unique_ptr<LockFile>* lock) = 0;
 
   // How paths are spelled here: the separator and whether the current
   // directory is upper-cased (case-insensitive file systems only).
@@ -126,15 +175,35 @@ class PlatformWrapper : public Platform {
                        std::unique_ptr<ReadableFile>* file) override {
     return target_->OpenForRead(path, file);
   }
-  IoResult OpenForWrite(const std::string& path,
-                        std::unique_ptr<WritableFile>* file) override {
-    return target_->OpenForWrite(path, file);
+  IoResult CreateTemporary(const std::string& prefix, uint32_t mode,
+                           std::string* path,
+                           std::unique_ptr<WritableFile>* file) override {
+    return target_->CreateTemporary(prefix, mode, path, file);
+  }
+  IoResult OpenInPlace(const std::string& path,
+                       std::unique_ptr<WritableFile>* file) override {
+    return target_->OpenInPlace(path, file);
   }
   IoResult Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);
   }
   IoResult Remove(const std::string& path) override {
     return target_->Remove(path);
+  }
+  IoResult Inspect(const std::string& path, bool follow_link,
+                   FileInfo* info) override {
+    return target_->Inspect(path, follow_link, info);
+  }
+  IoResult ResolveLink(const std::string& path, std::string* target) override {
+    return target_->ResolveLink(path, target);
+  }
+  IoResult ListFolder(const std::string& dir,
+                      std::vector<std::string>* names) override {
+    return target_->ListFolder(dir, names);
+  }
+  IoResult OpenLockFile(const std::string& path,
+                        std::unique_ptr<LockFile>* lock) override {
+    return target_->OpenLockFile(path, lock);
   }
   char PathSeparator() const override { return target_->PathSeparator(); }
   bool UppercaseDirectory() const override {

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <chrono>
+#include <random>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -22,7 +24,18 @@ IoResult PosixError(int error) {
   if (error == ENOENT || error == ENOTDIR) code = IoCode::kNotFound;
   if (error == EISDIR) code = IoCode::kNotRegular;
   if (error == ENOSPC || error == EDQUOT) code = IoCode::kNoSpace;
+  if (error == EWOULDBLOCK) code = IoCode::kBusy;
   return {code, error};
+}
+
+// Six characters no one can guess ahead of the run.
+std::string RandomSuffix() {
+  static constexpr char kChars[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string out(6, '0');
+  for (char& c : out) c = kChars[random() % (sizeof kChars - 1)];
+  return out;
 }
 
 class PosixReadableFile final : public ReadableFile {
@@ -84,8 +97,41 @@ class PosixWritableFile final : public WritableFile {
     return IoResult::Ok();
   }
 
+  IoResult CopyAttributes(const FileInfo& like) override {
+    // Only root may give a file away; anyone else keeps the file as theirs.
+    if (::fchown(fd_, like.owner, like.group) != 0 && errno != EPERM) {
+      return PosixError(errno);
+    }
+    if (::fchmod(fd_, mode_t(like.mode & 07777)) != 0) return PosixError(errno);
+    return IoResult::Ok();
+  }
+
  private:
   int fd_;
+};
+
+class PosixLockFile final : public LockFile {
+ public:
+  PosixLockFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
+  ~PosixLockFile() override { ::close(fd_); }
+
+  // flock, not fcntl: an fcntl lock would go when any other descriptor of
+  // the file in this process is closed, such as the one a second look at
+  // the lock opens.
+  IoResult TryLock() override {
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return IoResult::Ok();
+      if (errno != EINTR) return PosixError(errno);
+    }
+  }
+
+  std::string Identity() const override {
+    return std::to_string(st_.st_dev) + ":" + std::to_string(st_.st_ino);
+  }
+
+ private:
+  int fd_;
+  struct stat st_;
 };
 
 class PosixPlatform final : public Platform {
@@ -149,10 +195,32 @@ class PosixPlatform final : public Platform {
     return IoResult::Ok();
   }
 
-  IoResult OpenForWrite(const std::string& path,
-                        std::unique_ptr<WritableFile>* file) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  IoResult CreateTemporary(const std::string& prefix, uint32_t mode,
+                           std::string* path,
+                           std::unique_ptr<WritableFile>* file) override {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = prefix + RandomSuffix();
+      int fd = ::open(name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      mode_t(mode & 0777));
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return PosixError(errno);
+      *path = name;
+      file->reset(new PosixWritableFile(fd));
+      return IoResult::Ok();
+    }
+    return PosixError(EEXIST);
+  }
+
+  IoResult OpenInPlace(const std::string& path,
+                       std::unique_ptr<WritableFile>* file) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return PosixError(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return {IoCode::kNotRegular, EISDIR};
+    }
     file->reset(new PosixWritableFile(fd));
     return IoResult::Ok();
   }
@@ -164,6 +232,60 @@ class PosixPlatform final : public Platform {
 
   IoResult Remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0) return PosixError(errno);
+    return IoResult::Ok();
+  }
+
+  IoResult Inspect(const std::string& path, bool follow_link,
+                   FileInfo* info) override {
+    struct stat st;
+    int r = follow_link ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (r != 0) return PosixError(errno);
+    *info = FileInfo{};
+    info->link = S_ISLNK(st.st_mode);
+    info->folder = S_ISDIR(st.st_mode);
+    info->regular = S_ISREG(st.st_mode);
+    info->size = uint64_t(st.st_size);
+    info->mode = uint32_t(st.st_mode & 07777);
+    info->owner = uint32_t(st.st_uid);
+    info->group = uint32_t(st.st_gid);
+    return IoResult::Ok();
+  }
+
+  IoResult ResolveLink(const std::string& path, std::string* target) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return PosixError(errno);
+    *target = resolved;
+    std::free(resolved);
+    return IoResult::Ok();
+  }
+
+  IoResult ListFolder(const std::string& dir,
+                      std::vector<std::string>* names) override {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return PosixError(errno);
+    names->clear();
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names->push_back(name);
+    }
+    ::closedir(d);
+    return IoResult::Ok();
+  }
+
+  IoResult OpenLockFile(const std::string& path,
+                        std::unique_ptr<LockFile>* lock) override {
+    // Read-only: a lock needs no more, and a folder the runner may not write
+    // can still hold a lock file someone made for it. O_NONBLOCK keeps a
+    // planted FIFO from hanging the run.
+    int fd = ::open(path.c_str(),
+                    O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return PosixError(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return {IoCode::kNotRegular, EISDIR};
+    }
+    lock->reset(new PosixLockFile(fd, st));
     return IoResult::Ok();
   }
 

@@ -21,7 +21,26 @@ IoResult WindowsError(DWORD error) {
   if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
     code = IoCode::kNoSpace;
   }
+  if (error == ERROR_LOCK_VIOLATION) code = IoCode::kBusy;
   return {code, int(error)};
+}
+
+// Names need not be secret here: CREATE_NEW never opens an existing name,
+// so a guessed name only costs another try.
+std::string UniqueSuffix() {
+  static unsigned counter = 0;
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  unsigned long long v = (unsigned long long)now.QuadPart * 2654435761u ^
+                         ((unsigned long long)::GetCurrentProcessId() << 20) ^
+                         ++counter;
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string out(6, '0');
+  for (char& c : out) {
+    c = kChars[v % (sizeof kChars - 1)];
+    v /= sizeof kChars - 1;
+  }
+  return out;
 }
 
 IoResult LastError() { return WindowsError(::GetLastError()); }
@@ -83,8 +102,38 @@ class WindowsWritableFile final : public WritableFile {
     return IoResult::Ok();
   }
 
+  // A new file inherits the folder's access rights, as the replaced one did.
+  IoResult CopyAttributes(const FileInfo&) override { return IoResult::Ok(); }
+
  private:
   HANDLE h_;
+};
+
+class WindowsLockFile final : public LockFile {
+ public:
+  WindowsLockFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info)
+      : h_(h), info_(info) {}
+  ~WindowsLockFile() override { ::CloseHandle(h_); }
+
+  IoResult TryLock() override {
+    OVERLAPPED at = {};
+    if (!::LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                      0, 1, 0, &at)) {
+      DWORD error = ::GetLastError();
+      return WindowsError(error == ERROR_IO_PENDING ? ERROR_LOCK_VIOLATION : error);
+    }
+    return IoResult::Ok();
+  }
+
+  std::string Identity() const override {
+    return std::to_string(info_.dwVolumeSerialNumber) + ":" +
+           std::to_string(info_.nFileIndexHigh) + ":" +
+           std::to_string(info_.nFileIndexLow);
+  }
+
+ private:
+  HANDLE h_;
+  BY_HANDLE_FILE_INFORMATION info_;
 };
 
 class WindowsPlatform final : public Platform {
@@ -151,12 +200,38 @@ class WindowsPlatform final : public Platform {
     return IoResult::Ok();
   }
 
-  IoResult OpenForWrite(const std::string& path,
-                        std::unique_ptr<WritableFile>* file) override {
+  IoResult CreateTemporary(const std::string& prefix, uint32_t,
+                           std::string* path,
+                           std::unique_ptr<WritableFile>* file) override {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = prefix + UniqueSuffix();
+      HANDLE h = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                               nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        return WindowsError(error);
+      }
+      *path = name;
+      file->reset(new WindowsWritableFile(h));
+      return IoResult::Ok();
+    }
+    return WindowsError(ERROR_FILE_EXISTS);
+  }
+
+  IoResult OpenInPlace(const std::string& path,
+                       std::unique_ptr<WritableFile>* file) override {
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                              nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastError();
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      ::CloseHandle(h);
+      return {IoCode::kNotRegular, int(ERROR_BAD_FILE_TYPE)};
+    }
     file->reset(new WindowsWritableFile(h));
     return IoResult::Ok();
   }
@@ -171,6 +246,71 @@ class WindowsPlatform final : public Platform {
 
   IoResult Remove(const std::string& path) override {
     if (!::DeleteFileA(path.c_str())) return LastError();
+    return IoResult::Ok();
+  }
+
+  IoResult Inspect(const std::string& path, bool follow_link,
+                   FileInfo* info) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+      return LastError();
+    }
+    *info = FileInfo{};
+    info->link = !follow_link && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    info->folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info->regular = !info->folder && !info->link;
+    info->size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return IoResult::Ok();
+  }
+
+  IoResult ResolveLink(const std::string& path, std::string* target) override {
+    HANDLE h = ::CreateFileA(path.c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    char buf[MAX_PATH + 8];
+    DWORD n = ::GetFinalPathNameByHandleA(h, buf, sizeof buf, FILE_NAME_NORMALIZED);
+    DWORD error = ::GetLastError();
+    ::CloseHandle(h);
+    if (n == 0 || n >= sizeof buf) return WindowsError(n ? ERROR_FILENAME_EXCED_RANGE : error);
+    std::string resolved(buf, n);
+    if (resolved.rfind("\\\\?\\", 0) == 0) resolved.erase(0, 4);
+    *target = resolved;
+    return IoResult::Ok();
+  }
+
+  IoResult ListFolder(const std::string& dir,
+                      std::vector<std::string>* names) override {
+    WIN32_FIND_DATAA entry;
+    HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    names->clear();
+    do {
+      std::string name = entry.cFileName;
+      if (name != "." && name != "..") names->push_back(name);
+    } while (::FindNextFileA(h, &entry));
+    ::FindClose(h);
+    return IoResult::Ok();
+  }
+
+  IoResult OpenLockFile(const std::string& path,
+                        std::unique_ptr<LockFile>* lock) override {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(h) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      ::CloseHandle(h);
+      return {IoCode::kNotRegular, int(ERROR_BAD_FILE_TYPE)};
+    }
+    lock->reset(new WindowsLockFile(h, info));
     return IoResult::Ok();
   }
 

@@ -8,6 +8,8 @@ namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
 constexpr std::string_view kWriteMarker = "[U]";
+// The old end-of-file mark: as the very last byte of a line file, not data.
+constexpr char kEndOfFileMark = 0x1A;
 
 bool OnlySpaces(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -25,22 +27,19 @@ FileStatus WriteFailureStatus(const IoResult& r) {
 
 RecordFile::RecordFile(Platform* platform, FileStatus* shared_status,
                        size_t record_length, Organisation organisation,
-                       size_t name_width, bool name_needs_nul)
+                       size_t name_width, bool name_needs_nul,
+                       NameMarker marker, LongLines long_lines)
     : platform_(platform),
       shared_(shared_status),
       organisation_(organisation),
       name_needs_nul_(name_needs_nul),
+      marker_(marker),
+      long_lines_(long_lines),
       name_(name_width, ' '),
       record_(record_length, ' ') {}
 
-RecordFile::~RecordFile() {
-  // A file still open at destruction was abandoned: never let a temporary
-  // replace the real file.
-  if (state_ == State::kOutput && out_mode_ == OutputMode::kReplaceOnClose) {
-    out_.reset();
-    platform_->Remove(out_temp_);
-  }
-}
+// An output still open is discarded with its replacement.
+RecordFile::~RecordFile() = default;
 
 std::string RecordFile::DiskPath() const {
   const char* nul = static_cast<const char*>(
@@ -48,7 +47,7 @@ std::string RecordFile::DiskPath() const {
   if (nul == nullptr && name_needs_nul_) return "";
   std::string_view name(name_.data(),
                         nul ? size_t(nul - name_.data()) : name_.size());
-  if (name.size() >= kWriteMarker.size() &&
+  if (marker_ == NameMarker::kStripped && name.size() >= kWriteMarker.size() &&
       name.substr(name.size() - kWriteMarker.size()) == kWriteMarker) {
     name.remove_suffix(kWriteMarker.size());
   }
@@ -72,14 +71,12 @@ FileStatus RecordFile::OpenInput() {
   return Set(FileStatus::Success());
 }
 
-FileStatus RecordFile::OpenOutput(OutputMode mode) {
+FileStatus RecordFile::OpenOutput(const ReplaceOptions& options) {
   if (state_ != State::kClosed) return Set(FileStatus::AlreadyOpen());
-  out_path_ = DiskPath();
-  if (out_path_.empty()) return Set(FileStatus::OpenFailed());
-  out_mode_ = mode;
-  out_temp_ = mode == OutputMode::kReplaceOnClose ? out_path_ + ".tmp" : "";
-  IoResult r = platform_->OpenForWrite(
-      mode == OutputMode::kReplaceOnClose ? out_temp_ : out_path_, &out_);
+  std::string path = DiskPath();
+  if (path.empty()) return Set(FileStatus::OpenFailed());
+  out_ = std::make_unique<Replacement>(platform_, path, options);
+  IoResult r = out_->Open();
   if (!r.ok()) {
     return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
                                            : FileStatus::OpenFailed());
@@ -131,7 +128,9 @@ FileStatus RecordFile::TakeLine(const char* p, size_t len) {
   size_t rec = record_.size();
   if (len > rec) {
     // Trailing blanks past the record length lose nothing; data does.
-    if (!OnlySpaces(p + rec, len - rec)) return FileStatus::BadLength();
+    if (long_lines_ == LongLines::kRefused && !OnlySpaces(p + rec, len - rec)) {
+      return FileStatus::BadLength();
+    }
     len = rec;
   }
   std::memcpy(record_.data(), p, len);
@@ -154,10 +153,14 @@ FileStatus RecordFile::ReadLine() {
     if (end_ - pos_ == buf_size_) break;  // a line longer than the buffer
     if (!Refill()) {
       if (!in_error_.ok()) return in_error_;
-      if (pos_ == end_) return FileStatus::EndOfFile();
-      // The last line has no line end: a record only when it is whole.
       const char* last = buf_.get() + pos_;
       size_t len = end_ - pos_;
+      if (len > 0 && last[len - 1] == kEndOfFileMark) --len;
+      if (len == 0) {
+        pos_ = end_;
+        return FileStatus::EndOfFile();
+      }
+      // The last line has no line end: a record only when it is whole.
       if (last[len - 1] == '\r') --len;
       pos_ = end_;
       if (len < rec) return FileStatus::BadLength();
@@ -166,24 +169,32 @@ FileStatus RecordFile::ReadLine() {
   }
   // A very long line: keep the record's part, then the rest must be blanks
   // up to the line end. A CR at the end of a chunk is held back: it is the
-  // line end only when an LF follows at once.
+  // line end only when an LF follows at once; so is a final 0x1A, which is
+  // the end-of-file mark only when nothing follows it.
   std::memcpy(record_.data(), buf_.get() + pos_, rec);
   pos_ += rec;
   bool blank = true;
   bool pending_cr = false;
+  bool pending_mark = false;
   for (;;) {
     const char* start = buf_.get() + pos_;
     size_t avail = end_ - pos_;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
     size_t len = nl ? size_t(nl - start) : avail;
-    if (pending_cr && !(nl && len == 0)) blank = false;
-    pending_cr = false;
+    if (pending_mark || (pending_cr && !(nl && len == 0))) blank = false;
+    pending_cr = pending_mark = false;
     size_t check = len;
+    if (!nl && check > 0 && start[check - 1] == kEndOfFileMark) {
+      --check;
+      pending_mark = true;
+    }
     if (check > 0 && start[check - 1] == '\r') {
       --check;
       if (!nl) pending_cr = true;
     }
-    if (!OnlySpaces(start, check)) blank = false;
+    if (long_lines_ == LongLines::kRefused && !OnlySpaces(start, check)) {
+      blank = false;
+    }
     pos_ += nl ? len + 1 : len;
     if (nl) break;
     if (!Refill()) {
@@ -241,6 +252,30 @@ FileStatus RecordFile::Flush() {
   return Set(FlushBuffer());
 }
 
+FileStatus RecordFile::Commit() {
+  if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
+  FileStatus s = FlushBuffer();
+  if (s.ok()) {
+    IoResult r = out_->Commit();
+    if (!r.ok()) s = WriteFailureStatus(r);
+  }
+  if (!s.ok()) {
+    out_error_ = s;
+    return Set(s);
+  }
+  out_.reset();
+  state_ = State::kCommitted;
+  return Set(FileStatus::Success());
+}
+
+ReplaceStep RecordFile::failed_step() const {
+  if (out_ == nullptr) return ReplaceStep::kNone;
+  // A write held in the buffer fails at the flush: still a write.
+  ReplaceStep step = out_->failed_step();
+  return step == ReplaceStep::kNone && !out_error_.ok() ? ReplaceStep::kWrite
+                                                        : step;
+}
+
 FileStatus RecordFile::Close() {
   switch (state_) {
     case State::kClosed:
@@ -250,25 +285,16 @@ FileStatus RecordFile::Close() {
       in_.reset();
       state_ = State::kClosed;
       return Set(FileStatus::Success());
+    case State::kCommitted:
+      state_ = State::kClosed;
+      return Set(FileStatus::Success());
     case State::kOutput:
       break;
   }
+  // Not committed: whatever was written never reaches the real name.
   state_ = State::kClosed;
-  FileStatus s = FlushBuffer();
-  if (s.ok() && out_mode_ == OutputMode::kReplaceOnClose) {
-    IoResult r = out_->Sync();
-    if (!r.ok()) s = WriteFailureStatus(r);
-  }
-  IoResult r = out_->Close();
+  FileStatus s = out_error_;
   out_.reset();
-  if (s.ok() && !r.ok()) s = WriteFailureStatus(r);
-  if (out_mode_ == OutputMode::kReplaceOnClose) {
-    if (s.ok()) {
-      r = platform_->Rename(out_temp_, out_path_);
-      if (!r.ok()) s = WriteFailureStatus(r);
-    }
-    if (!s.ok()) platform_->Remove(out_temp_);
-  }
   return Set(s);
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "recfile/replacement.h"
 
 namespace vqrvfy {
 
@@ -63,12 +64,14 @@ class FileStatus {
 // too). Fixed: records of exactly the record length, nothing between them.
 enum class Organisation { kLine, kFixed };
 
-// How an open for output treats an existing file.
-enum class OutputMode {
-  kTruncate,        // empty the file now; records land as they are written
-  kReplaceOnClose,  // write beside it; a successful close renames over it,
-                    // so the old file stays whole until the new one is
-};
+// A trailing "[U]" in a name field marks a file that the module writes; it
+// is not part of the name on disk. Names of files only read keep it.
+enum class NameMarker { kKept, kStripped };
+
+// A line longer than the record length: refused with "04" unless the rest
+// is blank (data files), or cut to the record length (the FEIN table, whose
+// lines may carry more than its records).
+enum class LongLines { kRefused, kCut };
 
 class RecordFile {
  public:
@@ -76,13 +79,14 @@ class RecordFile {
   // name that fills the field without a NUL was cut and is never opened.
   RecordFile(Platform* platform, FileStatus* shared_status,
              size_t record_length, Organisation organisation,
-             size_t name_width, bool name_needs_nul);
+             size_t name_width, bool name_needs_nul,
+             NameMarker marker = NameMarker::kKept,
+             LongLines long_lines = LongLines::kRefused);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // The name field: text up to the first NUL, or the whole field. A
-  // trailing "[U]" only marks a file the module writes.
+  // The name field: text up to the first NUL, or the whole field.
   char* name() { return name_.data(); }
   size_t name_width() const { return name_.size(); }
   // The record area: a read fills it, a write takes it whole.
@@ -93,7 +97,9 @@ class RecordFile {
   bool marked_open = false;
 
   FileStatus OpenInput();
-  FileStatus OpenOutput(OutputMode mode = OutputMode::kTruncate);
+  // Output is written as a replacement of the file (recfile/replacement.h):
+  // the real name changes only at Commit().
+  FileStatus OpenOutput(const ReplaceOptions& options = {});
   FileStatus Read();
   FileStatus Write();
   // Writes `record` (record_length() characters) as the next record without
@@ -102,6 +108,12 @@ class RecordFile {
   // Pushes every written record to the file; the status says whether all
   // writes so far have reached it.
   FileStatus Flush();
+  // Puts the written records in place under the real name and closes the
+  // file; failed_step() says which step failed.
+  FileStatus Commit();
+  ReplaceStep failed_step() const;
+  // Ends the use of the file. Output that was not committed is discarded:
+  // the real name never holds a file that a failed run left unfinished.
   FileStatus Close();
 
   // The path on disk that the name field denotes ("" when it cannot be
@@ -109,7 +121,7 @@ class RecordFile {
   std::string DiskPath() const;
 
  private:
-  enum class State { kClosed, kInput, kInputEnded, kOutput };
+  enum class State { kClosed, kInput, kInputEnded, kOutput, kCommitted };
 
   FileStatus Set(FileStatus s) { return *shared_ = s; }
   FileStatus ReadLine();
@@ -123,6 +135,8 @@ class RecordFile {
   FileStatus* shared_;
   Organisation organisation_;
   bool name_needs_nul_;
+  NameMarker marker_;
+  LongLines long_lines_;
   std::vector<char> name_;
   std::vector<char> record_;
   State state_ = State::kClosed;
@@ -136,9 +150,7 @@ class RecordFile {
   FileStatus in_error_;
 
   // Output.
-  std::unique_ptr<WritableFile> out_;
-  OutputMode out_mode_ = OutputMode::kTruncate;
-  std::string out_path_, out_temp_;
+  std::unique_ptr<Replacement> out_;
   FileStatus out_error_;
 };
 

@@ -18,10 +18,12 @@ using test::WriteFile;
 // Reads until the first status other than "00" and returns each read as
 // "status:record".
 std::vector<std::string> ReadAll(const std::string& bytes, size_t length,
-                                 Organisation org) {
+                                 Organisation org,
+                                 LongLines long_lines = LongLines::kRefused) {
   WriteFile("in.dat", bytes);
   FileStatus shared;
-  RecordFile f(Platform::Default(), &shared, length, org, 100, true);
+  RecordFile f(Platform::Default(), &shared, length, org, 100, true,
+               NameMarker::kKept, long_lines);
   std::snprintf(f.name(), 100, "in.dat");
   std::vector<std::string> out;
   if (!f.OpenInput().ok()) return {"open:" + std::string(shared.text())};
@@ -68,11 +70,38 @@ TEST(RecordFileRead, LineFilesAsTable) {
        "AAAAAAAA" + big_blank + "X\r\nBBBBBBBB\r\n", {"04"}},
       {"very long blank last line without line end", "AAAAAAAA" + big_blank,
        {"00:AAAAAAAA", "10"}},
+      // 0x1A as the file's very last byte is the old end-of-file mark.
+      {"end-of-file mark after the last line end", "AAAAAAAA\r\n\x1a",
+       {"00:AAAAAAAA", "10"}},
+      {"end-of-file mark ending the last line", "AAAAAAAA\x1a", {"00:AAAAAAAA", "10"}},
+      {"end-of-file mark after a CR", "AAAAAAAA\r\x1a", {"00:AAAAAAAA", "10"}},
+      {"end-of-file mark alone", "\x1a", {"10"}},
+      {"two marks: the first is data", "AAAAAAAA\r\n\x1a\x1a", {"00:AAAAAAAA", "04"}},
+      {"0x1A inside the file is data", "AAAAAAA\x1a\r\nB\x1a\r\n",
+       {"00:AAAAAAA\x1a", "00:B\x1a      ", "10"}},
+      {"very long blank last line ending in the mark",
+       "AAAAAAAA" + big_blank + "\x1a", {"00:AAAAAAAA", "10"}},
   };
   ScratchFolder folder;
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadAll(c.bytes, 8, Organisation::kLine), c.reads);
+  }
+}
+
+TEST(RecordFileRead, LongLinesCutWhereAsked) {
+  const std::string big(300000, 'x');
+  const std::vector<ReadCase> cases = {
+      {"data past the length", "AAAAAAAAXYZ\r\nB\r\n",
+       {"00:AAAAAAAA", "00:B       ", "10"}},
+      {"a line longer than the buffer", "AAAAAAAA" + big + "\r\nBBBBBBBB\r\n",
+       {"00:AAAAAAAA", "00:BBBBBBBB", "10"}},
+      {"short lines are still padded", "AB\nCD", {"00:AB      ", "04"}},
+  };
+  ScratchFolder folder;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAll(c.bytes, 8, Organisation::kLine, LongLines::kCut), c.reads);
   }
 }
 
@@ -82,6 +111,7 @@ TEST(RecordFileRead, FixedFilesAsTable) {
       {"empty", "", {"10"}},
       {"cut last record", "AAAABB", {"00:AAAA", "04"}},
       {"line ends are data", "AA\r\nBBBB", {"00:AA\r\n", "00:BBBB", "10"}},
+      {"0x1A is data", "AAAA\x1a", {"00:AAAA", "04"}},
   };
   ScratchFolder folder;
   for (const ReadCase& c : cases) {
@@ -151,38 +181,62 @@ TEST(RecordFileStatus, OpensAndMisuse) {
   EXPECT_TRUE(shared.ok());
 }
 
-TEST(RecordFileWrite, WritesWholeRecordsWithCrLfAndEmptiesOldFile) {
+TEST(RecordFileWrite, ReplacesTheFileWithWholeRecordsOnlyAtCommit) {
   ScratchFolder folder;
   WriteFile("out.txt", "old content that must go\r\n");
   FileStatus shared;
-  RecordFile f(Platform::Default(), &shared, 5, Organisation::kLine, 20, true);
+  RecordFile f(Platform::Default(), &shared, 5, Organisation::kLine, 20, true,
+               NameMarker::kStripped);
   std::snprintf(f.name(), 20, "out.txt[U]");  // the marker is not in the name
   ASSERT_TRUE(f.OpenOutput().ok());
   std::memcpy(f.record(), "AB   ", 5);
   ASSERT_TRUE(f.Write().ok());
   std::memcpy(f.record(), "CDEFG", 5);
   ASSERT_TRUE(f.Write().ok());
-  ASSERT_TRUE(f.Close().ok());
+  ASSERT_TRUE(f.Flush().ok());
+  EXPECT_EQ(ReadFile("out.txt"), "old content that must go\r\n");
+  ASSERT_TRUE(f.Commit().ok());
+  EXPECT_TRUE(f.Close().ok());
   EXPECT_EQ(ReadFile("out.txt"), "AB   \r\nCDEFG\r\n");
   EXPECT_FALSE(test::Exists("out.txt[U]"));
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
+}
+
+TEST(RecordFileWrite, CloseWithoutCommitDiscardsTheOutput) {
+  ScratchFolder folder;
+  WriteFile("out.txt", "old\r\n");
+  FileStatus shared;
+  RecordFile f(Platform::Default(), &shared, 5, Organisation::kLine, 20, true);
+  std::snprintf(f.name(), 20, "out.txt");
+  ASSERT_TRUE(f.OpenOutput().ok());
+  ASSERT_TRUE(f.Write().ok());
+  ASSERT_TRUE(f.Flush().ok());
+  EXPECT_TRUE(f.Close().ok());
+  EXPECT_EQ(ReadFile("out.txt"), "old\r\n");
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
 }
 
 TEST(RecordFileWrite, FullDeviceIsReportedNotLost) {
   ScratchFolder folder;
-  ASSERT_EQ(::symlink("/dev/full", "full.dat"), 0);
+  FakePlatform disk;
+  disk.full_disk = true;
   FileStatus shared;
-  RecordFile f(Platform::Default(), &shared, 248, Organisation::kLine, 20, true);
+  RecordFile f(&disk, &shared, 248, Organisation::kLine, 20, true);
   std::snprintf(f.name(), 20, "full.dat");
   ASSERT_TRUE(f.OpenOutput().ok());
   std::memset(f.record(), 'x', 248);
   // Writes are buffered; the failure shows at the latest on the flush, and
-  // every later write and the close keep reporting it.
+  // every later write and the commit keep reporting it.
   FileStatus s;
   for (int i = 0; i < 3000 && s.ok(); ++i) s = f.Write();
   if (s.ok()) s = f.Flush();
   EXPECT_EQ(s, FileStatus::DeviceFull());
   EXPECT_EQ(f.Write(), FileStatus::DeviceFull());
+  EXPECT_EQ(f.Commit(), FileStatus::DeviceFull());
+  EXPECT_EQ(f.failed_step(), ReplaceStep::kWrite);
   EXPECT_EQ(f.Close(), FileStatus::DeviceFull());
+  EXPECT_FALSE(test::Exists("full.dat"));
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "display/panels.h"
 #include "fein/ftp_client.h"
@@ -55,6 +56,11 @@ class Module {
   // The one status field that every file operation leaves.
   FileStatus status;
   SettingsRecord settings_record;
+  uint64_t settings_file_size = 0;  // as start-up found FTPQDA.CFG
+
+  // The working folder's lock, held by a transfer run until it returns
+  // (empty when the host holds the folder itself).
+  std::unique_ptr<LockFile> run_lock;
 
   // Panels, as long as the module lives.
   Panel transfer_dialog;
@@ -104,8 +110,8 @@ class Module {
 Flow AbortRun(Module& m);
 // Closes every data file whose open flag is set.
 void Shutdown(Module& m);
-// The first step of every call; kEnded when the upload folder is missing or
-// a path does not fit its field.
+// The first step of every call; kEnded when another transfer run holds the
+// folder, the upload folder is missing or a path does not fit its field.
 Flow StartUp(Module& m);
 
 // Text of a field held in a std::array.

@@ -17,9 +17,11 @@ Module::Module(const Services& s)
       result_file(s.platform, &status, kResultRecordLength,
                   Organisation::kLine, kPathFieldWidth, true),
       upload_file(s.platform, &status, kTransferRecordLength,
-                  Organisation::kLine, kPathFieldWidth, true),
+                  Organisation::kLine, kPathFieldWidth, true,
+                  NameMarker::kStripped),
+      // The agency's table may carry more than its 21 characters a line.
       fein_file(s.platform, &status, kFeinRecordLength, Organisation::kLine,
-                kPathFieldWidth, true) {
+                kPathFieldWidth, true, NameMarker::kKept, LongLines::kCut) {
   settings_record.fill(' ');
   header_record.fill(' ');
   trailer_record.fill(' ');
@@ -31,6 +33,11 @@ void Module::Call(void* transfer_control, void* host_status,
   tc = static_cast<uint8_t*>(transfer_control);
   hs = static_cast<uint8_t*>(host_status);
   report = static_cast<char*>(report_text);
+  // The folder is free again however the call ends.
+  struct ReleaseFolder {
+    Module& m;
+    ~ReleaseFolder() { m.run_lock.reset(); }
+  } release{*this};
   // AbortRun has shut down and set 'E' when a step ended the run.
   if (StartUp(*this) == Flow::kGoOn &&
       (file_type() != '1' || VerifyDataFile(*this) == Flow::kGoOn)) {

@@ -9,7 +9,8 @@ class SettingsFile : public RecordFile {
  public:
   SettingsFile(Platform* platform, FileStatus* shared)
       : RecordFile(platform, shared, settings::kSize, Organisation::kFixed,
-                   sizeof settings::kNameField - 1, /*name_needs_nul=*/false) {
+                   sizeof settings::kNameField - 1, /*name_needs_nul=*/false,
+                   NameMarker::kStripped) {
     std::memcpy(name(), settings::kNameField, name_width());
   }
 };
@@ -17,8 +18,13 @@ class SettingsFile : public RecordFile {
 }  // namespace
 
 FileStatus ReadSettings(Platform* platform, FileStatus* shared,
-                        SettingsRecord* record) {
+                        SettingsRecord* record, uint64_t* file_size) {
   record->fill(' ');
+  if (file_size != nullptr) {
+    FileInfo info;
+    bool seen = platform->Inspect(settings::kFileName, true, &info).ok();
+    *file_size = seen ? info.size : 0;
+  }
   SettingsFile file(platform, shared);
   if (!file.OpenInput().ok()) return *shared;
   // A cut record is not taken: its tail would be garbage.
@@ -31,11 +37,17 @@ FileStatus ReadSettings(Platform* platform, FileStatus* shared,
 FileStatus WriteSettings(Platform* platform, FileStatus* shared,
                          const SettingsRecord& record) {
   SettingsFile file(platform, shared);
-  if (!file.OpenOutput(OutputMode::kReplaceOnClose).ok()) return *shared;
+  ReplaceOptions options;
+  options.sync = true;
+  options.at_link_target = true;
+  options.keep_attributes = true;
+  options.in_place_fallback = true;
+  if (!file.OpenOutput(options).ok()) return *shared;
   std::memcpy(file.record(), record.data(), record.size());
   FileStatus write = file.Write();
-  FileStatus close = file.Close();
-  return write.ok() ? close : write;
+  FileStatus commit = file.Commit();
+  file.Close();
+  return write.ok() ? commit : write;
 }
 
 }  // namespace vqrvfy

@@ -41,13 +41,18 @@ using SettingsRecord = std::array<char, settings::kSize>;
 
 // Reads the first record of FTPQDA.CFG into *record. The record is cleared
 // to spaces first, so a missing or unreadable file leaves spaces, never an
-// earlier call's provider. Returns the last operation's status.
+// earlier call's provider. Returns the last operation's status. When
+// file_size is given, it receives the file's size (0 when missing).
 FileStatus ReadSettings(Platform* platform, FileStatus* shared,
-                        SettingsRecord* record);
+                        SettingsRecord* record, uint64_t* file_size = nullptr);
 
 // Rewrites FTPQDA.CFG with *record as its only record. The new file is
-// written beside the old one and renamed over it, so a failed write leaves
-// the old file whole. Returns the last operation's status.
+// written beside the old one, synced and renamed over it, so a failed write
+// leaves the old file whole. It keeps the old file's permission bits (and
+// owner and group where the process may set them); where FTPQDA.CFG is a
+// link, the file it leads to is rewritten. In a folder where no new file
+// can be made, an existing file is written in place. Returns the last
+// operation's status.
 FileStatus WriteSettings(Platform* platform, FileStatus* shared,
                          const SettingsRecord& record);
 

@@ -1,6 +1,10 @@
 #include "run/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "tests/test_support.h"
 
@@ -11,30 +15,6 @@ using test::ReadFile;
 using test::SampleSettings;
 using test::ScratchFolder;
 using test::WriteFile;
-
-// Fails every write of files opened for writing.
-class FullDisk final : public PlatformWrapper {
- public:
-  FullDisk() : PlatformWrapper(Platform::Default()) {}
-  IoResult OpenForWrite(const std::string& path,
-                        std::unique_ptr<WritableFile>* file) override {
-    IoResult r = PlatformWrapper::OpenForWrite(path, file);
-    if (r.ok()) file->reset(new Failing(std::move(*file)));
-    return r;
-  }
-
- private:
-  struct Failing final : WritableFile {
-    explicit Failing(std::unique_ptr<WritableFile> f) : inner(std::move(f)) {}
-    IoResult Write(const char* d, size_t n) override {
-      inner->Write(d, n / 2);  // half of it lands, then the disk is full
-      return {IoCode::kNoSpace, 28};
-    }
-    IoResult Sync() override { return inner->Sync(); }
-    IoResult Close() override { return inner->Close(); }
-    std::unique_ptr<WritableFile> inner;
-  };
-};
 
 TEST(Settings, RoundTripKeepsEveryByte) {
   ScratchFolder folder;
@@ -51,7 +31,7 @@ TEST(Settings, RoundTripKeepsEveryByte) {
   ASSERT_EQ(after.size(), 2721u);
   bytes.replace(2400, 9, "123456789");
   EXPECT_EQ(after, bytes);
-  EXPECT_FALSE(test::Exists("FTPQDA.CFG.tmp"));
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
 }
 
 TEST(Settings, MissingOrCutFileLeavesSpacesNotAnEarlierProvider) {
@@ -71,24 +51,101 @@ TEST(Settings, FailedRewriteLeavesTheOldFileWhole) {
   ScratchFolder folder;
   const std::string old = SampleSettings();
   WriteFile("FTPQDA.CFG", old);
-  FullDisk disk;
+  FakePlatform disk;
+  disk.full_disk = true;
   FileStatus shared;
   SettingsRecord r;
   r.fill('N');
   EXPECT_EQ(WriteSettings(&disk, &shared, r), FileStatus::DeviceFull());
   EXPECT_EQ(ReadFile("FTPQDA.CFG"), old);
-  EXPECT_FALSE(test::Exists("FTPQDA.CFG.tmp"));
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
 }
 
-TEST(Settings, LeftoverTemporaryFileIsReplaced) {
-  ScratchFolder folder;
-  WriteFile("FTPQDA.CFG.tmp", "junk from a crash");
-  FileStatus shared;
+// A folder where no new file can be made (the runner may not write it).
+class NoNewFiles final : public PlatformWrapper {
+ public:
+  NoNewFiles() : PlatformWrapper(Platform::Default()) {}
+  IoResult CreateTemporary(const std::string&, uint32_t, std::string*,
+                           std::unique_ptr<WritableFile>*) override {
+    return {IoCode::kOther, EACCES};
+  }
+};
+
+struct stat StatOf(const char* path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path, &st), 0) << path;
+  return st;
+}
+
+SettingsRecord Filled(char c) {
   SettingsRecord r;
-  r.fill('N');
-  EXPECT_TRUE(WriteSettings(Platform::Default(), &shared, r).ok());
+  r.fill(c);
+  return r;
+}
+
+TEST(SettingsRewrite, PlantedLinksAreReplacedNeverFollowed) {
+  // The name an earlier version wrote through, and names ours could take.
+  for (const char* planted : {"FTPQDA.CFG.tmp", "FTPQDA.CFG.tmp-aaaaaa"}) {
+    SCOPED_TRACE(planted);
+    ScratchFolder folder;
+    WriteFile("FTPQDA.CFG", SampleSettings());
+    ::mkdir("elsewhere", 0755);
+    WriteFile("elsewhere/victim", "not yours");
+    ASSERT_EQ(::symlink("elsewhere/victim", planted), 0);
+    FileStatus shared;
+    EXPECT_TRUE(WriteSettings(Platform::Default(), &shared, Filled('N')).ok());
+    EXPECT_EQ(ReadFile("elsewhere/victim"), "not yours");
+    EXPECT_TRUE(S_ISREG(StatOf("FTPQDA.CFG").st_mode));
+    EXPECT_EQ(ReadFile("FTPQDA.CFG"), std::string(2721, 'N'));
+  }
+}
+
+TEST(SettingsRewrite, KeepsModeOwnerAndTheOperatorsLink) {
+  ScratchFolder folder;
+  ::mkdir("real", 0755);
+  WriteFile("real/provider.cfg", SampleSettings());
+  ASSERT_EQ(::chmod("real/provider.cfg", 0640), 0);
+  ASSERT_EQ(::symlink("real/provider.cfg", "FTPQDA.CFG"), 0);
+  // Owner and group are kept where the process may set them (root here).
+  bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::lchown("real/provider.cfg", 65534, 65534), 0);
+  }
+  FileStatus shared;
+  ASSERT_TRUE(WriteSettings(Platform::Default(), &shared, Filled('N')).ok());
+  EXPECT_TRUE(S_ISLNK(StatOf("FTPQDA.CFG").st_mode));
+  EXPECT_EQ(ReadFile("real/provider.cfg"), std::string(2721, 'N'));
+  struct stat st = StatOf("real/provider.cfg");
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  EXPECT_EQ(test::Temporaries("real"), std::vector<std::string>{});
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
+
+  // A plain file keeps its mode too.
+  ASSERT_EQ(::unlink("FTPQDA.CFG"), 0);
+  WriteFile("FTPQDA.CFG", SampleSettings());
+  ASSERT_EQ(::chmod("FTPQDA.CFG", 0600), 0);
+  ASSERT_TRUE(WriteSettings(Platform::Default(), &shared, Filled('M')).ok());
+  EXPECT_EQ(StatOf("FTPQDA.CFG").st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile("FTPQDA.CFG"), std::string(2721, 'M'));
+}
+
+TEST(SettingsRewrite, WrittenInPlaceWhereNoNewFileCanBeMade) {
+  ScratchFolder folder;
+  WriteFile("FTPQDA.CFG", SampleSettings());
+  ino_t before = StatOf("FTPQDA.CFG").st_ino;
+  NoNewFiles platform;
+  FileStatus shared;
+  EXPECT_TRUE(WriteSettings(&platform, &shared, Filled('N')).ok());
   EXPECT_EQ(ReadFile("FTPQDA.CFG"), std::string(2721, 'N'));
-  EXPECT_FALSE(test::Exists("FTPQDA.CFG.tmp"));
+  EXPECT_EQ(StatOf("FTPQDA.CFG").st_ino, before);
+  // Without a file to write in place, nothing is made.
+  ASSERT_EQ(::unlink("FTPQDA.CFG"), 0);
+  EXPECT_FALSE(WriteSettings(&platform, &shared, Filled('N')).ok());
+  EXPECT_FALSE(test::Exists("FTPQDA.CFG"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "display/dialogs.h"
+#include "recfile/replacement.h"
+#include "run/folder_lock.h"
 #include "run/module.h"
 
 namespace vqrvfy {
@@ -54,6 +56,19 @@ size_t ReadCurrentDirectory(Module& m) {
   return dir.size();
 }
 
+// Only a transfer run of file type 1 writes in the folder.
+bool WritesInFolder(Module& m) {
+  return m.file_type() == '1' && m.mode() == '1';
+}
+
+// A run killed mid-write leaves its temporaries; the folder is ours now.
+void RemoveLeftovers(Module& m) {
+  Platform* p = m.services.platform;
+  RemoveLeftoverTemporaries(p, "", settings::kFileName);
+  RemoveLeftoverTemporaries(p, "", "FEINTBL.FLE");
+  RemoveLeftoverTemporaries(p, std::string(TextOf(m.upload_folder)), "ZELKIFTP.TRN");
+}
+
 }  // namespace
 
 Flow StartUp(Module& m) {
@@ -66,7 +81,20 @@ Flow StartUp(Module& m) {
   m.trailer_seen = false;
   FixRunDate(m);
 
-  ReadSettings(m.services.platform, &m.status, &m.settings_record);
+  if (WritesInFolder(m)) {
+    IoResult r = LockFolderForRun(m.services.platform, &m.run_lock);
+    if (!r.ok()) {
+      if (r.code == IoCode::kBusy) {
+        message::FolderInUse(m);
+      } else {
+        message::FolderLockFailed(m, OsErrorText(r.error));
+      }
+      return AbortRun(m);
+    }
+  }
+
+  ReadSettings(m.services.platform, &m.status, &m.settings_record,
+               &m.settings_file_size);
   std::memcpy(m.file_types_dialog.data_chars(),
               m.settings(settings::kFileTypeDescriptions),
               settings::kFileTypeDescriptions.width);
@@ -103,6 +131,7 @@ Flow StartUp(Module& m) {
     message::UploadFolderNotCreated(m);
     return AbortRun(m);
   }
+  if (WritesInFolder(m)) RemoveLeftovers(m);
   return Flow::kGoOn;
 }
 

@@ -62,9 +62,10 @@ class KillingPlatform final : public PlatformWrapper {
   KillingPlatform(Step step, std::string suffix, int nth = 1)
       : PlatformWrapper(Platform::Default()), step_(step), suffix_(std::move(suffix)), nth_(nth) {}
 
-  IoResult OpenForWrite(const std::string& path, std::unique_ptr<WritableFile>* file) override {
-    IoResult r = PlatformWrapper::OpenForWrite(path, file);
-    if (!r.ok() || !Matches(path)) return r;
+  IoResult CreateTemporary(const std::string& prefix, uint32_t mode, std::string* path,
+                           std::unique_ptr<WritableFile>* file) override {
+    IoResult r = PlatformWrapper::CreateTemporary(prefix, mode, path, file);
+    if (!r.ok() || !Matches(*path)) return r;
     if (step_ == Step::kOpen) Die();
     file->reset(new File(this, std::move(*file)));
     return r;
@@ -97,6 +98,7 @@ class KillingPlatform final : public PlatformWrapper {
       if (owner->step_ == Step::kClose) Die();
       return inner->Close();
     }
+    IoResult CopyAttributes(const FileInfo& like) override { return inner->CopyAttributes(like); }
     KillingPlatform* owner;
     std::unique_ptr<WritableFile> inner;
     int writes = 0;
@@ -140,7 +142,7 @@ TEST(FaultsDeathTest, KilledDuringTheSettingsRewriteLeavesAWholeFile) {
     // A later run replaces any leftover temporary file and succeeds.
     EXPECT_EQ(Verify(Platform::Default(), &ftp), 'U');
     EXPECT_EQ(ReadFile("FTPQDA.CFG"), new_settings);
-    EXPECT_FALSE(test::Exists("FTPQDA.CFG.tmp"));
+    EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
   }
 }
 
@@ -158,9 +160,13 @@ TEST(FaultsDeathTest, KilledWhileWritingTheUploadFileThenRunAgain) {
         std::_Exit(0);
       },
       testing::KilledBySignal(SIGKILL), "");
-  EXPECT_LT(ReadFile("UPLOAD/ZELKIFTP.TRN").size(), data.size());
+  // The real name never holds a partial file; the killed run's temporary
+  // is left for the next run to remove.
+  EXPECT_FALSE(test::Exists("UPLOAD/ZELKIFTP.TRN"));
+  EXPECT_EQ(test::Temporaries("UPLOAD").size(), 1u);
   EXPECT_EQ(Verify(Platform::Default(), &ftp), 'U');
   EXPECT_EQ(ReadFile("UPLOAD/ZELKIFTP.TRN").size(), data.size());
+  EXPECT_EQ(test::Temporaries("UPLOAD"), std::vector<std::string>{});
 }
 
 // Cuts the file it serves to `size` bytes after the first read from it.

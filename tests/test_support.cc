@@ -14,6 +14,19 @@
 
 namespace vqrvfy::test {
 
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.find(".tmp") != std::string::npos ||
+        name.find(".part") != std::string::npos) {
+      out.push_back(name);
+    }
+  }
+  return out;
+}
+
 ScratchFolder::ScratchFolder() {
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd)) previous_ = cwd;

@@ -79,6 +79,8 @@ struct HostBlocks {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// The names in `dir` that are temporaries of files the module writes.
+std::vector<std::string> Temporaries(const std::string& dir = ".");
 
 // A 2721-byte settings record with recognisable fields.
 std::string SampleSettings(const std::string& ftp_id = "PROV0001");

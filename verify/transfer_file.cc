@@ -135,10 +135,32 @@ Flow OpenUploadFile(Module& m) {
     message::DirectoryTooLong(m, room, TextOf(m.current_directory).size());
     return AbortRun(m);
   }
-  FileStatus s = m.upload_file.OpenOutput();
+  // The real name is removed now and the records go to a temporary that
+  // takes its place only when whole; never wider open than the data.
+  ReplaceOptions options;
+  options.remove_first = true;
+  FileInfo data;
+  if (m.services.platform->Inspect(m.transfer_file.DiskPath(), true, &data).ok()) {
+    options.mode = data.mode & 0666;
+  }
+  FileStatus s = m.upload_file.OpenOutput(options);
   m.upload_file.marked_open = true;
   if (s.ok()) return Flow::kGoOn;
   message::UploadOpenFailed(m, s);
+  return AbortRun(m);
+}
+
+// Puts the upload file in place under its real name, or ends the run
+// naming the step that failed.
+Flow CommitUploadFile(Module& m) {
+  FileStatus s = m.upload_file.Commit();
+  if (s.ok()) return Flow::kGoOn;
+  switch (m.upload_file.failed_step()) {
+    case ReplaceStep::kSync:
+    case ReplaceStep::kClose: message::UploadCloseFailed(m, s); break;
+    case ReplaceStep::kRename: message::UploadRenameFailed(m, s); break;
+    default: message::UploadWriteFailed(m, s);
+  }
   return AbortRun(m);
 }
 
@@ -183,12 +205,9 @@ Flow VerifyTransferFile(Module& m) {
   }
   if (!m.trailer_seen && GenerateTrailer(m) == Flow::kEnded) return Flow::kEnded;
 
-  // Every record must have reached the file before it is handed over.
-  s = m.upload_file.Flush();
-  if (!s.ok()) {
-    message::UploadWriteFailed(m, s);
-    return AbortRun(m);
-  }
+  // Every record must be in the file under its real name before it is
+  // handed over, and before a count mismatch points the host at it.
+  if (CommitUploadFile(m) == Flow::kEnded) return Flow::kEnded;
   m.set_result('U');
   std::memcpy(m.tc_field(tc::kFolder), m.upload_folder.data(), kPathFieldWidth);
   std::memcpy(m.tc_field(tc::kFileName), "ZELKIFTP.TRN\0       ", tc::kFileName.width);

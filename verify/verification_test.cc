@@ -84,7 +84,8 @@ struct Arrange {
   bool download_fails = false;
   std::string folder;  // default: the scratch folder
   std::string name = "in.dat";
-  std::function<void()> before;  // e.g. a link to /dev/full
+  std::function<void()> before;  // e.g. a file planted in the folder
+  bool full_disk = false;        // every file written fails as on a full disk
 };
 
 Outcome Verify(const std::string& data, const Arrange& setup = {}) {
@@ -92,6 +93,7 @@ Outcome Verify(const std::string& data, const Arrange& setup = {}) {
   WriteFile("in.dat", data);
   if (setup.before) setup.before();
   TestModule t;
+  t.platform.full_disk = setup.full_disk;
   t.ftp.table = setup.table;
   t.ftp.fail = setup.download_fails;
   t.ftp.error_text = "530 Login incorrect.";
@@ -109,7 +111,7 @@ Outcome Verify(const std::string& data, const Arrange& setup = {}) {
   o.dialogs = t.display.lines;
   struct stat st;
   o.upload = ::lstat("UPLOAD/ZELKIFTP.TRN", &st) != 0 ? "<none>"
-             : S_ISLNK(st.st_mode)                     ? "<link>"  // /dev/full never ends
+             : S_ISLNK(st.st_mode)                     ? "<link>"
                                                        : ReadFile("UPLOAD/ZELKIFTP.TRN");
   o.pauses = t.platform.pauses;
   o.flushes = t.display.flushes;
@@ -259,7 +261,6 @@ struct FailureCase {
   std::string input;
   Arrange setup;
   std::string message;
-  std::string upload;  // what is left in UPLOAD/ZELKIFTP.TRN
   bool downloaded;
   bool provider_found = false;
 };
@@ -273,47 +274,43 @@ TEST(TransferVerification, FailuresEndInEWithTheirMessage) {
   Arrange empty_table;
   empty_table.table = "";
   Arrange bad_table;
-  bad_table.table = "PROV0002 999999999 ZZ   MORE DATA\r\nPROV0001 123456789 AB\r\n";
+  bad_table.table = "PROV0002 999999999 ZZ\r\nPROV0001 1234";  // cut
   Arrange no_download;
   no_download.download_fails = true;
   Arrange full_disk;
-  full_disk.before = [] {
-    ::mkdir("UPLOAD", 0755);
-    EXPECT_EQ(::symlink("/dev/full", "UPLOAD/ZELKIFTP.TRN"), 0);
-  };
+  full_disk.full_disk = true;
   const std::vector<FailureCase> cases = {
       {"empty transfer file", "", {},
        "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10",
-       "<none>", false},
+       false},
       {"missing transfer file", ok_file, missing,
-       "VERIFICATION ERROR: Opening VQR Transfer file!\r\n\r\nReturn Code: 35", "<none>", false},
+       "VERIFICATION ERROR: Opening VQR Transfer file!\r\n\r\nReturn Code: 35", false},
       {"provider not in the table", ok_file, not_listed,
        "VERIFICATION ERROR: Provider FTP ID - \"prov0001\" was not found in the FEIN "
        "table!\r\n\r\nTransfer cannot be completed!",
-       "", true},
+       true},
       {"empty table", ok_file, empty_table,
        "VERIFICATION ERROR: Provider FTP ID - \"prov0001\" was not found in the FEIN "
        "table!\r\n\r\nTransfer cannot be completed!",
-       "", true},
+       true},
       {"table that cannot be read", ok_file, bad_table,
        "VERIFICATION ERROR: Provider FEIN Table could not be read!\r\n\r\n"
        "Transfer cannot be completed!",
-       "", true},
+       true},
       {"download fails", ok_file, no_download,
        "VERIFICATION ERROR: Provider FEIN Table could not be downloaded!\r\n\r\n"
        "530 Login incorrect.\r\n\r\nTransfer cannot be completed!",
-       "", true},
+       true},
       {"record cut in the middle of the file",
        Lines({TransferHeader(), TransferData(1)}) + TransferData(2).substr(0, 100), {},
        "VERIFICATION ERROR: Reading record 3 of VQR Transfer file!\r\n\r\nReturn Code: 04",
-       Lines({Stamped(TransferHeader()), Stamped(TransferData(1))}), true, true},
+       true, true},
       {"data past the record length",
        Lines({TransferHeader(), TransferData(1) + "OVERFLOW", TransferTrailer(3)}), {},
        "VERIFICATION ERROR: Reading record 2 of VQR Transfer file!\r\n\r\nReturn Code: 04",
-       Lines({Stamped(TransferHeader())}), true, true},
+       true, true},
       {"full disk under the upload file", Lines({TransferHeader(), TransferData(1)}), full_disk,
-       "VERIFICATION ERROR: Writing VQR Upload file!\r\n\r\nReturn Code: 34", "<link>", true,
-       true},
+       "VERIFICATION ERROR: Writing VQR Upload file!\r\n\r\nReturn Code: 34", true, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,7 +318,10 @@ TEST(TransferVerification, FailuresEndInEWithTheirMessage) {
     Outcome o = Verify(c.input, c.setup);
     EXPECT_EQ(o.blocks.result(), 'E');
     EXPECT_EQ(Errors(o), std::vector<std::string>{ErrorLine(c.message)});
-    EXPECT_EQ(o.upload, c.upload);
+    // A failed run leaves nothing under the upload file's name, and no
+    // temporary either.
+    EXPECT_EQ(o.upload, "<none>");
+    EXPECT_EQ(test::Temporaries("UPLOAD"), std::vector<std::string>{});
     EXPECT_EQ(o.blocks.hs[31], c.downloaded ? '1' : 'h');
     EXPECT_EQ(o.blocks.report_text(), "");
     // Nothing was handed over.

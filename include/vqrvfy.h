@@ -11,6 +11,20 @@
  *   failure), 'U' (the upload file is ready; Folder and FileName name it) or
  *   'E' (the run failed; the operator has seen why).
  * - Calls are made one at a time; the module is not re-entrant.
+ * - Files: the module works in the process's current directory: FTPQDA.CFG,
+ *   FEINTBL.FLE and UPLOAD/ZELKIFTP.TRN. Each file it writes is written
+ *   under a new temporary name beside it ("NAME.tmp-" and six characters)
+ *   and renamed over it when complete, so a link planted at any of these
+ *   names is replaced, never followed, and no name ever holds a partial
+ *   file. The upload file is created with permissions no wider than the
+ *   data file's; a rewritten FTPQDA.CFG keeps its permissions, and where it
+ *   is a link, the file it leads to is rewritten.
+ * - One transfer run at a time per folder: a transfer run holds an OS lock
+ *   on the file VQRVFY.LCK in the current directory from start-up until it
+ *   returns; a second transfer run there, in any process, is refused at
+ *   once through the error dialog ('E'). The lock goes with its process,
+ *   however it ends. See VqrvfyHoldFolder for a host that must keep the
+ *   folder across the call.
  * - Nothing throws across these entries and the library installs no signal
  *   handlers.
  * - The environment variables VQRVFY_DISPLAY, VQRVFY_PAUSE_MS and
@@ -96,6 +110,22 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL FtpOpenSession(const char *url,
                                                  const char *password,
                                                  uint32_t flags);
 VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session);
+
+/* Holding the working folder. A host that must keep the current directory
+ * to itself past a VQRVFY call (to read or send the upload file before
+ * another run can replace it) takes the folder's lock with VqrvfyHoldFolder
+ * before the call and gives it back with VqrvfyReleaseFolder after it. While
+ * this process holds the folder, its own transfer runs there go ahead and
+ * other processes' are refused. The hold ends with VqrvfyReleaseFolder, a
+ * hold on another folder, or the end of the process.
+ * Returns VQRVFY_HOLD_OK, VQRVFY_HOLD_BUSY (another process holds the
+ * folder: try again later) or VQRVFY_HOLD_FAILED (the lock file cannot be
+ * opened). Not for two threads at once. */
+#define VQRVFY_HOLD_OK 0
+#define VQRVFY_HOLD_BUSY 1
+#define VQRVFY_HOLD_FAILED (-1)
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyHoldFolder(void);
+VQRVFY_EXPORT void VQRVFY_CALL VqrvfyReleaseFolder(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

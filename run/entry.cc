@@ -6,6 +6,7 @@
 
 #include "display/panels.h"
 #include "fein/ftp_client.h"
+#include "run/folder_lock.h"
 #include "run/module.h"
 #include "vqrvfy.h"
 
@@ -89,6 +90,21 @@ VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session) {
     vqrvfy::CloseSession(session);
   } catch (...) {
   }
+}
+
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyHoldFolder(void) {
+  static_assert(vqrvfy::kHeld == VQRVFY_HOLD_OK &&
+                vqrvfy::kHeldElsewhere == VQRVFY_HOLD_BUSY &&
+                vqrvfy::kNoLockFile == VQRVFY_HOLD_FAILED);
+  try {
+    return vqrvfy::HoldFolder(vqrvfy::Platform::Default());
+  } catch (...) {
+    return VQRVFY_HOLD_FAILED;
+  }
+}
+
+VQRVFY_EXPORT void VQRVFY_CALL VqrvfyReleaseFolder(void) {
+  vqrvfy::ReleaseFolder();
 }
 
 }  // extern "C"

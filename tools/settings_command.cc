@@ -119,6 +119,11 @@ int RunSettings(const CommandLine& cl) {
   const std::string path = work_dir + "/" + settings::kFileName;
   if (!CheckValues(o, &error)) return Refuse(kExitUsage, error);
 
+  // Edits wait for no run: one that holds the folder refuses them.
+  if (o.action != "show") {
+    status = HoldWorkDir(work_dir, &error);
+    if (status != kExitOk) return Refuse(status, error);
+  }
   SettingsRecord record;
   if (o.action == "init") {
     struct stat st;

@@ -68,6 +68,11 @@ class InputReader {
   explicit InputReader(const std::string& path) { OpenLarge(&in_, &buffer_, path); }
   bool Next(Record* r) {
     if (!std::getline(in_, line_)) return false;
+    // A 0x1A as the file's very last byte is the old end-of-file mark.
+    if (in_.eof() && !line_.empty() && line_.back() == '\x1a') {
+      line_.pop_back();
+      if (line_.empty()) return false;
+    }
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     r->fill(' ');
     line_.copy(r->data(), line_.size() < kLength ? line_.size() : kLength);

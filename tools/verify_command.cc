@@ -152,6 +152,12 @@ int RunVerify(const CommandLine& cl) {
                 " characters long; the module's paths allow at most " +
                 std::to_string(limit) + " here (use -C with a shorter folder)");
   }
+  // The folder stays ours through the run and the check of the upload file
+  // that follows it: no other run can replace the file in between.
+  if (transfer) {
+    status = HoldWorkDir(outcome.work_dir, &error);
+    if (status != kExitOk) return Fail(error);
+  }
   if (!Exists(settings::kFileName)) {
     outcome.notes.push_back("there is no FTPQDA.CFG in " + outcome.work_dir +
                             ", so the module ran with blank settings (make one "

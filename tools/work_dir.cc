@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tools/command_line.h"
+#include "vqrvfy.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -40,6 +41,21 @@ int EnterWorkDir(const std::string& directory, std::string* invoked_in,
     return kExitFailed;
   }
   return kExitOk;
+}
+
+int HoldWorkDir(const std::string& work_dir, std::string* error) {
+  switch (VqrvfyHoldFolder()) {
+    case VQRVFY_HOLD_OK:
+      return kExitOk;
+    case VQRVFY_HOLD_BUSY:
+      *error = "another verification is running in " + work_dir +
+               " (it holds VQRVFY.LCK there); try again when it has finished";
+      return kExitFailed;
+    default:
+      *error = "cannot open the lock file " + work_dir + "/VQRVFY.LCK: " +
+               std::strerror(errno);
+      return kExitFailed;
+  }
 }
 
 }  // namespace vqrvfy::cli

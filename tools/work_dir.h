@@ -13,6 +13,11 @@ namespace vqrvfy::cli {
 int EnterWorkDir(const std::string& directory, std::string* invoked_in,
                  std::string* work_dir, std::string* error);
 
+// Holds the current folder (the module's lock, VQRVFY.LCK) until the
+// process ends, so that no other run writes there meanwhile. Returns 0, or
+// the exit status to end with and the reason.
+int HoldWorkDir(const std::string& work_dir, std::string* error);
+
 }  // namespace vqrvfy::cli
 
 #endif  // VQRVFY_TOOLS_WORK_DIR_H_

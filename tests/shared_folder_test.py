@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""A working folder shared with other users and other runs: links planted at
+every name the module writes, runs killed halfway, two runs at once, and the
+files a run leaves behind. Real processes throughout: the vqrvfy command, the
+example host, and a host that holds the folder through the library."""
+
+import glob
+import json
+import os
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
+                         HOST_EXAMPLE, TABLE_LINES, Workspace, lines_bytes,
+                         skip_or_fail_in_ci, transfer_file)
+
+LIBRARY = os.environ.get("VQRVFY_LIBRARY", "")
+IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
+
+# A host that holds the folder through the library until it is killed; it
+# says "held N" once VqrvfyHoldFolder has answered N.
+HOLDER = textwrap.dedent("""
+    import ctypes, os, sys, time
+    lib = ctypes.CDLL(sys.argv[1])
+    os.chdir(sys.argv[2])
+    print("held", lib.VqrvfyHoldFolder(), flush=True)
+    time.sleep(600)
+""")
+
+
+def temporaries(folder):
+    return sorted(n for n in os.listdir(folder) if ".tmp" in n or ".part" in n)
+
+
+class SharedFolder(unittest.TestCase):
+    def setUp(self):
+        if not HOST_EXAMPLE or not LIBRARY:
+            skip_or_fail_in_ci("VQRVFY_HOST_EXAMPLE and VQRVFY_LIBRARY are not set")
+        self.ws = Workspace()
+        self.holders = []
+
+    def tearDown(self):
+        for p in self.holders:
+            if p.poll() is None:
+                p.kill()
+            p.wait()
+        self.ws.close()
+
+    def hold(self):
+        """Starts a process that holds the working folder."""
+        p = subprocess.Popen([sys.executable, "-c", HOLDER, LIBRARY, self.ws.dir],
+                             stdout=subprocess.PIPE, text=True)
+        self.holders.append(p)
+        self.assertEqual(p.stdout.readline().strip(), "held 0")
+        return p
+
+    def host(self, name, record=None, env=None, wait=True):
+        """The example host on `name` in the working folder."""
+        full_env = dict(os.environ, VQRVFY_PAUSE_MS="0", VQRVFY_DISPLAY="log")
+        if record:
+            full_env["VQRVFY_DISPLAY"] = "record:" + record
+        full_env.update(env or {})
+        args = [HOST_EXAMPLE, name, "file://" + self.ws.path("FEIN") + "/"]
+        p = subprocess.Popen(args, cwd=self.ws.dir, env=full_env, text=True,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        if not wait:
+            return p
+        out, err = p.communicate(timeout=120)
+        return p.returncode, out, err
+
+    def verify(self, name, *args, env=None):
+        done = self.ws.run("verify", "--json", *args, name, env=env)
+        return done.returncode, json.loads(done.stdout), done.stderr
+
+    def errors_recorded(self, path):
+        with open(path, encoding="latin-1") as f:
+            lines = [json.loads(line) for line in f]
+        return [d["message"] for d in lines if d["panel"] == "FTPERROR"]
+
+    # --- planted links -------------------------------------------------
+
+    def test_links_planted_at_every_name_written_are_never_followed(self):
+        # Names of the files written, of their temporaries, and the fixed
+        # temporary names an earlier version wrote through.
+        names = ["FTPQDA.CFG.tmp", "FEINTBL.FLE.part", "FEINTBL.FLE.tmp",
+                 "FEINTBL.FLE", "UPLOAD/ZELKIFTP.TRN", "UPLOAD/ZELKIFTP.TRN.tmp"]
+        for name in names:
+            with self.subTest(name=name):
+                victim = os.path.join(self.ws.root, "victim")
+                with open(victim, "w") as f:
+                    f.write("not the runner's to change")
+                os.makedirs(self.ws.path("UPLOAD"), exist_ok=True)
+                for n in names:
+                    if os.path.lexists(self.ws.path(n)):
+                        os.unlink(self.ws.path(n))
+                os.symlink(victim, self.ws.path(name))
+                self.ws.write("in.trn", transfer_file(5))
+                status, out, _ = self.verify("in.trn")
+                self.assertEqual((status, out["result"]), (0, "U"), out)
+                with open(victim) as f:
+                    self.assertEqual(f.read(), "not the runner's to change")
+                for written in ("FTPQDA.CFG", "FEINTBL.FLE", "UPLOAD/ZELKIFTP.TRN"):
+                    self.assertTrue(stat.S_ISREG(os.lstat(self.ws.path(written)).st_mode),
+                                    written)
+                self.assertEqual(temporaries(self.ws.dir), [])
+                self.assertEqual(temporaries(self.ws.path("UPLOAD")), [])
+
+    def test_settings_edit_never_follows_a_planted_link(self):
+        victim = os.path.join(self.ws.root, "victim")
+        with open(victim, "w") as f:
+            f.write("not the runner's to change")
+        os.symlink(victim, self.ws.path("FTPQDA.CFG.tmp"))
+        self.ws.run("settings", "set", "--header-code", "QDA000099", check=True)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "not the runner's to change")
+        cfg = self.ws.read("FTPQDA.CFG")
+        self.assertEqual(len(cfg), SETTINGS_SIZE)
+        self.assertEqual(cfg[2411:2420], b"QDA000099")
+
+    # --- files a run leaves --------------------------------------------
+
+    def test_upload_file_is_never_wider_open_than_the_data(self):
+        for mode in (0o600, 0o640, 0o644):
+            with self.subTest(mode=oct(mode)):
+                self.ws.write("in.trn", transfer_file(3))
+                os.chmod(self.ws.path("in.trn"), mode)
+                old = os.umask(0o022)
+                try:
+                    status, out, _ = self.verify("in.trn")
+                finally:
+                    os.umask(old)
+                self.assertEqual(out["result"], "U", out)
+                got = stat.S_IMODE(os.stat(self.ws.path("UPLOAD", "ZELKIFTP.TRN")).st_mode)
+                self.assertEqual(got, mode & 0o644)
+
+    def test_settings_rewrite_keeps_mode_and_the_operators_link(self):
+        real = os.path.join(self.ws.root, "provider.cfg")
+        os.replace(self.ws.path("FTPQDA.CFG"), real)
+        os.chmod(real, 0o600)
+        os.symlink(real, self.ws.path("FTPQDA.CFG"))
+        self.ws.write("in.trn", transfer_file(3))
+        status, out, _ = self.verify("in.trn")
+        self.assertEqual(out["result"], "U", out)
+        self.assertTrue(os.path.islink(self.ws.path("FTPQDA.CFG")))
+        with open(real, "rb") as f:
+            self.assertEqual(f.read()[2400:2411], (FEIN + SUFFIX).encode())
+        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o600)
+
+    def test_a_settings_file_longer_than_its_record_is_never_cut(self):
+        longer = self.ws.read("FTPQDA.CFG") + b"x" * 100000
+        with open(self.ws.path("FTPQDA.CFG"), "wb") as f:
+            f.write(longer)
+        self.ws.write("in.trn", transfer_file(3))
+        status, out, _ = self.verify("in.trn")
+        self.assertEqual((status, out["result"]), (1, "E"))
+        self.assertEqual(self.ws.read("FTPQDA.CFG"), longer)
+        self.assertIn("Settings file FTPQDA.CFG is too long!\r\n\r\nIt holds 102,721 "
+                      "bytes; a settings file is one record of 2,721 bytes.",
+                      out["errors"][0])
+        self.assertFalse(os.path.exists(self.ws.path("FEINTBL.FLE")))  # no download
+        self.assertFalse(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
+
+    def test_what_the_host_names_is_read_as_named(self):
+        # "[U]" marks only names the module writes; a data file may end so.
+        self.ws.write("DATA[U]", transfer_file(4))
+        self.ws.write("DATA", transfer_file(9))
+        status, out, _ = self.verify("DATA[U]")
+        self.assertEqual(out["result"], "U", out)
+        self.assertEqual(out["staged_check"]["records"], 6)
+        # The old end-of-file mark after the last line, and FEIN table lines
+        # that carry more than 21 characters.
+        self.ws.write_table([line + "  COUNTY OF ORIGIN" for line in TABLE_LINES])
+        with open(self.ws.path("marked.trn"), "wb") as f:
+            f.write(lines_bytes(transfer_file(7)) + b"\x1a")
+        status, out, _ = self.verify("marked.trn")
+        self.assertEqual((status, out["result"]), (0, "U"), out)
+        self.assertTrue(out["staged_check"]["ok"], out["staged_check"])
+        self.assertEqual(out["staged_check"]["records"], 9)
+
+    # --- runs killed halfway -------------------------------------------
+
+    def test_killed_in_the_middle_of_a_large_file(self):
+        # 1,000,000 records, 250 MB: long enough to be caught writing.
+        with open(self.ws.path("big.trn"), "wb") as f:
+            f.write(lines_bytes(transfer_file(1000000)))
+        upload = self.ws.path("UPLOAD")
+        for sig, status in ((signal.SIGKILL, -9), (signal.SIGINT, 130)):
+            with self.subTest(signal=sig.name):
+                self.assertTrue(self.kill_while_writing(sig, status))
+                self.assertFalse(os.path.exists(os.path.join(upload, "ZELKIFTP.TRN")))
+                self.assertEqual(len(temporaries(upload)), 1)
+                # The next run clears the killed run's leftovers and succeeds.
+                code, out, _ = self.verify("big.trn")
+                self.assertEqual((code, out["result"]), (0, "U"))
+                self.assertEqual(temporaries(upload), [])
+                self.assertEqual(temporaries(self.ws.dir), [])
+                os.unlink(os.path.join(upload, "ZELKIFTP.TRN"))
+
+    def kill_while_writing(self, sig, status):
+        """Signals a run of big.trn once its upload file is partly written;
+        False when every try finished first."""
+        upload = self.ws.path("UPLOAD")
+        for _ in range(5):
+            p = subprocess.Popen([os.environ["VQRVFY_BIN"], "verify", "big.trn"],
+                                 cwd=self.ws.dir, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 env=dict(os.environ, VQRVFY_PAUSE_MS="0",
+                                          VQRVFY_DISPLAY="log"))
+            caught = False
+            while p.poll() is None and not caught:
+                part = glob.glob(os.path.join(upload, "ZELKIFTP.TRN.tmp-*"))
+                try:
+                    caught = bool(part) and os.path.getsize(part[0]) > 1_000_000
+                except OSError:
+                    pass
+            if caught:
+                p.send_signal(sig)
+            if p.wait(timeout=60) == status and caught:
+                return True
+            for name in ("ZELKIFTP.TRN", *temporaries(upload)):
+                if os.path.exists(os.path.join(upload, name)):
+                    os.unlink(os.path.join(upload, name))
+        return False
+
+    # --- two runs at once ----------------------------------------------
+
+    def test_a_held_folder_refuses_other_runs_until_its_holder_dies(self):
+        self.ws.write("in.trn", transfer_file(3))
+        holder = self.hold()
+        record = os.path.join(self.ws.root, "dialogs.jsonl")
+        code, out, _ = self.host("in.trn", record=record)
+        self.assertEqual((code, out.splitlines()[0]), (1, "ResultCode 'E'"))
+        self.assertEqual(self.errors_recorded(record),
+                         [IN_USE + "\r\n\r\nTry again when it has finished."])
+        done = self.ws.run("verify", "in.trn")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("another verification is running in " + self.ws.dir,
+                      done.stderr.decode())
+        done = self.ws.run("settings", "set", "--header-code", "QDA000099")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("another verification is running", done.stderr.decode())
+        # Result runs and other file types write nothing and take no lock.
+        self.assertEqual(self.ws.run("verify", "--file-type", "2", "in.trn").returncode, 0)
+        holder.kill()
+        holder.wait()
+        code, out, _ = self.host("in.trn")
+        self.assertEqual((code, out.splitlines()[0]), (0, "ResultCode 'U'"))
+
+    def test_the_command_holds_the_folder_through_its_own_check(self):
+        self.ws.write("in.trn", transfer_file(3))
+        record = os.path.join(self.ws.root, "first.jsonl")
+        # The first run pauses at its end, lock held, while others try.
+        first = subprocess.Popen(
+            [os.environ["VQRVFY_BIN"], "verify", "--json", "in.trn"], cwd=self.ws.dir,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=dict(os.environ, VQRVFY_PAUSE_MS="4000",
+                     VQRVFY_DISPLAY="record:" + record))
+        deadline = time.time() + 30
+        while time.time() < deadline and not (
+                os.path.exists(record) and os.path.getsize(record) > 0):
+            time.sleep(0.01)
+        code, out, _ = self.host("in.trn")
+        self.assertEqual((code, out.splitlines()[0]), (1, "ResultCode 'E'"))
+        self.assertEqual(self.ws.run("verify", "in.trn").returncode, 1)
+        out, err = first.communicate(timeout=60)
+        self.assertEqual(first.returncode, 0, err)
+        self.assertEqual(json.loads(out)["result"], "U")
+
+    def test_twelve_runs_at_once_never_mix_their_files(self):
+        # Two inputs of different sizes: a mix would show in the check.
+        self.ws.write("a.trn", transfer_file(20000))
+        self.ws.write("b.trn", transfer_file(30000))
+        procs = [subprocess.Popen(
+            [os.environ["VQRVFY_BIN"], "verify", "--json", "ab"[i % 2] + ".trn"],
+            cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=dict(os.environ, VQRVFY_PAUSE_MS="0", VQRVFY_DISPLAY="log"))
+            for i in range(12)]
+        hosts = [self.host("ab"[i % 2] + ".trn", wait=False) for i in range(6)]
+        ran = 0
+        for p in procs:
+            out, err = p.communicate(timeout=120)
+            if p.returncode == 0:
+                ran += 1
+                self.assertTrue(json.loads(out)["staged_check"]["ok"])
+            else:
+                self.assertEqual(p.returncode, 1)
+                self.assertIn("another verification is running", err.decode())
+        for p in hosts:
+            out, err = p.communicate(timeout=120)
+            self.assertIn(out.splitlines()[0], ("ResultCode 'U'", "ResultCode 'E'"))
+            if p.returncode:
+                self.assertIn(IN_USE, err)
+        self.assertGreaterEqual(ran, 1)
+        self.assertEqual(temporaries(self.ws.dir), [])
+        self.assertEqual(temporaries(self.ws.path("UPLOAD")), [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

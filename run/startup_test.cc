@@ -3,6 +3,10 @@
 #include <cstring>
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run/folder_lock.h"
 #include "run/module.h"
 #include "tests/test_support.h"
 
@@ -169,6 +173,95 @@ TEST(StartUp, DirectoryOfExactly92CharactersIsAccepted) {
   EXPECT_EQ(b.result(), ' ');
   EXPECT_EQ(Field(t.module->upload_folder.data(), 100),
             "/" + std::string(91, 'd') + "/UPLOAD" + std::string(1, '\0'));
+}
+
+}  // namespace
+}  // namespace vqrvfy
+
+namespace vqrvfy {
+namespace {
+
+// The run's error dialogs, as the recorder shows them.
+std::vector<std::string> RunIn(TestModule& t, char mode) {
+  HostBlocks b;
+  b.tc[0] = uint8_t(mode);
+  t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
+  std::vector<std::string> errors;
+  for (const std::string& l : t.display.lines) {
+    if (l.find("FTPERROR") != std::string::npos) errors.push_back(l);
+  }
+  return errors;
+}
+
+TEST(FolderLock, ASecondTransferRunIsRefusedAtOnce) {
+  ScratchFolder folder;
+  test::WriteFile("VQRVFY.LCK", "kept as it is");
+  // Another open of the lock file holds it, as another process would.
+  std::unique_ptr<LockFile> other;
+  ASSERT_TRUE(Platform::Default()->OpenLockFile("VQRVFY.LCK", &other).ok());
+  ASSERT_TRUE(other->TryLock().ok());
+  TestModule t;
+  std::vector<std::string> errors = RunIn(t, '1');
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Another verification is running in this folder!"
+                           "\\r\\n\\r\\nTry again when it has finished."),
+            std::string::npos);
+  // Nothing else was touched: not even the upload folder.
+  EXPECT_TRUE(t.platform.created_dirs.empty());
+  // Result runs write nothing and take no lock: they get as far as their
+  // data file (none here).
+  TestModule r;
+  std::vector<std::string> result_errors = RunIn(r, '2');
+  ASSERT_EQ(result_errors.size(), 1u);
+  EXPECT_NE(result_errors[0].find("Opening VQR Result file!"), std::string::npos);
+  EXPECT_EQ(test::ReadFile("VQRVFY.LCK"), "kept as it is");
+  // Once the holder is gone, the folder is free.
+  other.reset();
+  TestModule again;
+  RunIn(again, '1');
+  EXPECT_FALSE(again.platform.created_dirs.empty());
+}
+
+TEST(FolderLock, TheHostsOwnHoldLetsItsRunsGoAhead) {
+  ScratchFolder folder;
+  ASSERT_EQ(HoldFolder(Platform::Default()), kHeld);
+  TestModule t;
+  RunIn(t, '1');
+  EXPECT_FALSE(t.platform.created_dirs.empty());  // it went past start-up
+  // The host's hold still keeps others out after the run.
+  std::unique_ptr<LockFile> other;
+  ASSERT_TRUE(Platform::Default()->OpenLockFile("VQRVFY.LCK", &other).ok());
+  EXPECT_EQ(other->TryLock().code, IoCode::kBusy);
+  ReleaseFolder();
+  EXPECT_TRUE(other->TryLock().ok());
+  other.reset();
+  EXPECT_EQ(HoldFolder(Platform::Default()), kHeld);
+  ReleaseFolder();
+}
+
+TEST(FolderLock, ALockFileThatIsNotAPlainFileRefusesTheRun) {
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    const char* os_text;
+  } cases[] = {
+      {"a link", [] { ASSERT_EQ(::symlink("elsewhere", "VQRVFY.LCK"), 0); },
+       "Too many levels of symbolic links"},
+      {"a folder", [] { ASSERT_EQ(::mkdir("VQRVFY.LCK", 0755), 0); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    c.plant();
+    TestModule t;
+    std::vector<std::string> errors = RunIn(t, '1');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(std::string("Folder lock VQRVFY.LCK could not be opened!"
+                                         "\\r\\n\\r\\n") + c.os_text),
+              std::string::npos)
+        << errors[0];
+    EXPECT_FALSE(test::Exists("elsewhere"));
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 """A working folder shared with other users and other runs: links planted at
 every name the module writes, runs killed halfway, two runs at once, and the
 files a run leaves behind. Real processes throughout: the vqrvfy command, the
-example host, and a host that holds the folder through the library."""
+example host, and a process that holds the folder's lock file."""
 
 import glob
 import json
@@ -21,16 +21,16 @@ from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
                          HOST_EXAMPLE, TABLE_LINES, Workspace, lines_bytes,
                          skip_or_fail_in_ci, transfer_file)
 
-LIBRARY = os.environ.get("VQRVFY_LIBRARY", "")
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
 
-# A host that holds the folder through the library until it is killed; it
-# says "held N" once VqrvfyHoldFolder has answered N.
+# Another run, as the OS sees it: a process that holds VQRVFY.LCK with flock
+# until it is killed; it says "held" once it does.
 HOLDER = textwrap.dedent("""
-    import ctypes, os, sys, time
-    lib = ctypes.CDLL(sys.argv[1])
-    os.chdir(sys.argv[2])
-    print("held", lib.VqrvfyHoldFolder(), flush=True)
+    import fcntl, os, sys, time
+    fd = os.open(os.path.join(sys.argv[1], "VQRVFY.LCK"),
+                 os.O_RDONLY | os.O_CREAT | os.O_NOFOLLOW)
+    fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    print("held", flush=True)
     time.sleep(600)
 """)
 
@@ -41,8 +41,8 @@ def temporaries(folder):
 
 class SharedFolder(unittest.TestCase):
     def setUp(self):
-        if not HOST_EXAMPLE or not LIBRARY:
-            skip_or_fail_in_ci("VQRVFY_HOST_EXAMPLE and VQRVFY_LIBRARY are not set")
+        if not HOST_EXAMPLE:
+            skip_or_fail_in_ci("VQRVFY_HOST_EXAMPLE is not set")
         self.ws = Workspace()
         self.holders = []
 
@@ -55,10 +55,10 @@ class SharedFolder(unittest.TestCase):
 
     def hold(self):
         """Starts a process that holds the working folder."""
-        p = subprocess.Popen([sys.executable, "-c", HOLDER, LIBRARY, self.ws.dir],
+        p = subprocess.Popen([sys.executable, "-c", HOLDER, self.ws.dir],
                              stdout=subprocess.PIPE, text=True)
         self.holders.append(p)
-        self.assertEqual(p.stdout.readline().strip(), "held 0")
+        self.assertEqual(p.stdout.readline().strip(), "held")
         return p
 
     def host(self, name, record=None, env=None, wait=True):

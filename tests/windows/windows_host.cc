@@ -34,12 +34,16 @@ using GswinapiFn = void(VQRVFY_CALL*)(void*, void*, void*, void*, void*,
 using OpenFn = int32_t(VQRVFY_CALL*)(const char*, const char*, const char*,
                                      uint32_t);
 using CloseFn = void(VQRVFY_CALL*)(int32_t);
+using HoldFn = int32_t(VQRVFY_CALL*)();
+using ReleaseFn = void(VQRVFY_CALL*)();
 
 struct Library {
   HMODULE module = nullptr;
   RunFn run = nullptr;
   OpenFn open = nullptr;
   CloseFn close = nullptr;
+  HoldFn hold = nullptr;
+  ReleaseFn release = nullptr;
   std::string missing;  // exports not found
 };
 
@@ -67,6 +71,8 @@ Library Load() {
   Entry<GswinapiFn>(lib.module, "GSWINAPI", &lib.missing);
   lib.open = Entry<OpenFn>(lib.module, "FtpOpenSession", &lib.missing);
   lib.close = Entry<CloseFn>(lib.module, "FtpCloseSession", &lib.missing);
+  lib.hold = Entry<HoldFn>(lib.module, "VqrvfyHoldFolder", &lib.missing);
+  lib.release = Entry<ReleaseFn>(lib.module, "VqrvfyReleaseFolder", &lib.missing);
   return lib;
 }
 
@@ -568,6 +574,85 @@ void SessionUrls(Host& h, const Context&, Outcome* o) {
            "FtpOpenSession(NULL) opened");
 }
 
+// A file:// session on a folder "tables" of the current folder that holds
+// the FEIN table.
+int32_t FolderSession(Host& h, Outcome* o) {
+  ::CreateDirectoryA("tables", nullptr);
+  WriteAll(std::string("tables\\") + kRemoteTable, FeinTable("\r\n"));
+  std::string url = "file:///" + CurrentFolder() + "\\tables\\";
+  for (char& c : url) {
+    if (c == '\\') c = '/';
+  }
+  int32_t session = h.lib().open(url.c_str(), nullptr, nullptr, 0);
+  o->Check(session >= 1, "FtpOpenSession(" + url + ") gave " + std::to_string(session));
+  return session;
+}
+
+// run_wine_tests.sh plants links (Unix links, which Wine follows as files)
+// at the names the module writes, all leading to ..\victim: each is
+// replaced or removed, never written through.
+void PlantedLinks(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("planted-links");
+  const std::string victim = "not the runner's to change";
+  const char* planted[] = {"UPLOAD\\ZELKIFTP.TRN", "FEINTBL.FLE", "FEINTBL.FLE.part",
+                           "FTPQDA.CFG.tmp"};
+  for (const char* name : planted) {
+    o->Same(ReadAll(name), victim, std::string(name) + " is not a planted link");
+  }
+  int32_t session = FolderSession(h, o);
+  Blocks b;
+  h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
+  h.CheckStagedUpload(b, FeinTable("\r\n"), o);
+  h.lib().close(session);
+  o->Same(ReadAll("..\\victim"), victim, "the file the links led to");
+  o->Check(!Exists("FEINTBL.FLE.part") && !Exists("FTPQDA.CFG.tmp"),
+           "leftover temporaries were not removed");
+}
+
+// The folder's lock: held by another open of VQRVFY.LCK (as another process
+// would), a transfer run is refused at once; the host's own hold lets its
+// runs go ahead and keeps others out.
+void HeldFolder(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("held-folder");
+  int32_t session = FolderSession(h, o);
+  HANDLE other = ::CreateFileA("VQRVFY.LCK", GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED at = {};
+  o->Check(other != INVALID_HANDLE_VALUE &&
+               ::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                            0, 1, 0, &at),
+           "could not lock VQRVFY.LCK from the host");
+  Blocks b;
+  h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
+  o->Same(std::string(1, b.result()), "E", "result code while the folder is held");
+  o->Same(ErrorMessageOf(h.Transcript()),
+          "VERIFICATION ERROR: Another verification is running in this folder!"
+          "\\r\\n\\r\\nTry again when it has finished.",
+          "the refusal");
+  o->Check(!Exists("UPLOAD\\ZELKIFTP.TRN"), "an upload file was made");
+  ::CloseHandle(other);
+
+  o->Check(h.lib().hold() == VQRVFY_HOLD_OK, "VqrvfyHoldFolder did not hold the folder");
+  Blocks held;
+  h.RunTransfer(&held, Lines(TransferRecords()), kFileSize, session);
+  o->Same(std::string(1, held.result()), "U", "result code under the host's own hold");
+  other = ::CreateFileA("VQRVFY.LCK", GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED at2 = {};
+  o->Check(!::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                         0, &at2),
+           "the host's hold did not keep another lock out");
+  h.lib().release();
+  OVERLAPPED at3 = {};
+  o->Check(::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                        &at3),
+           "VqrvfyReleaseFolder did not free the folder");
+  ::CloseHandle(other);
+  h.lib().close(session);
+}
+
 int RunScenarios(const Library& lib, const Context& c) {
   struct Scenario {
     const char* name;
@@ -581,6 +666,8 @@ int RunScenarios(const Library& lib, const Context& c) {
       {"empty transfer file", EmptyTransferFile},
       {"upload folder blocked by a file", UploadFolderBlocked},
       {"session URLs", SessionUrls},
+      {"links planted at the names written", PlantedLinks},
+      {"a held folder", HeldFolder},
   };
   Host host(lib, CurrentFolder());
   int passed = 0, failed = 0;

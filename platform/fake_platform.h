@@ -30,8 +30,11 @@ class FakePlatform : public PlatformWrapper {
   bool uppercase = false;
 
   // When set, every file created for writing fails its writes as a full
-  // disk does, after half of the first write has landed.
+  // disk does, after half of the first write has landed; or its close; or
+  // the rename that puts it in place.
   bool full_disk = false;
+  bool close_fails = false;
+  bool rename_fails = false;
 
   std::vector<uint32_t> pauses;
   std::vector<std::string> created_dirs;
@@ -60,26 +63,38 @@ class FakePlatform : public PlatformWrapper {
                            std::string* path,
                            std::unique_ptr<WritableFile>* file) override {
     IoResult r = PlatformWrapper::CreateTemporary(prefix, mode, path, file);
-    if (r.ok() && full_disk) file->reset(new FullFile(std::move(*file)));
+    if (r.ok() && (full_disk || close_fails)) {
+      file->reset(new FaultyFile(std::move(*file), full_disk, close_fails));
+    }
     return r;
+  }
+  IoResult Rename(const std::string& from, const std::string& to) override {
+    if (rename_fails) return {IoCode::kOther, 18};  // EXDEV
+    return PlatformWrapper::Rename(from, to);
   }
   char PathSeparator() const override { return separator; }
   bool UppercaseDirectory() const override { return uppercase; }
 
  private:
-  struct FullFile final : WritableFile {
-    explicit FullFile(std::unique_ptr<WritableFile> f) : inner(std::move(f)) {}
+  struct FaultyFile final : WritableFile {
+    FaultyFile(std::unique_ptr<WritableFile> f, bool full, bool close)
+        : inner(std::move(f)), full_disk(full), close_fails(close) {}
     IoResult Write(const char* d, size_t n) override {
+      if (!full_disk) return inner->Write(d, n);
       if (!written) inner->Write(d, n / 2);
       written = true;
       return {IoCode::kNoSpace, 28};  // ENOSPC
     }
     IoResult Sync() override { return inner->Sync(); }
-    IoResult Close() override { return inner->Close(); }
+    IoResult Close() override {
+      IoResult r = inner->Close();
+      return close_fails ? IoResult{IoCode::kOther, 5} : r;  // EIO
+    }
     IoResult CopyAttributes(const FileInfo& like) override {
       return inner->CopyAttributes(like);
     }
     std::unique_ptr<WritableFile> inner;
+    bool full_disk, close_fails;
     bool written = false;
   };
 };

@@ -86,6 +86,8 @@ struct Arrange {
   std::string name = "in.dat";
   std::function<void()> before;  // e.g. a file planted in the folder
   bool full_disk = false;        // every file written fails as on a full disk
+  bool close_fails = false;      // ... or fails to close
+  bool rename_fails = false;     // ... or to be renamed into place
 };
 
 Outcome Verify(const std::string& data, const Arrange& setup = {}) {
@@ -94,6 +96,8 @@ Outcome Verify(const std::string& data, const Arrange& setup = {}) {
   if (setup.before) setup.before();
   TestModule t;
   t.platform.full_disk = setup.full_disk;
+  t.platform.close_fails = setup.close_fails;
+  t.platform.rename_fails = setup.rename_fails;
   t.ftp.table = setup.table;
   t.ftp.fail = setup.download_fails;
   t.ftp.error_text = "530 Login incorrect.";
@@ -279,6 +283,10 @@ TEST(TransferVerification, FailuresEndInEWithTheirMessage) {
   no_download.download_fails = true;
   Arrange full_disk;
   full_disk.full_disk = true;
+  Arrange close_fails;
+  close_fails.close_fails = true;
+  Arrange rename_fails;
+  rename_fails.rename_fails = true;
   const std::vector<FailureCase> cases = {
       {"empty transfer file", "", {},
        "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10",
@@ -311,6 +319,13 @@ TEST(TransferVerification, FailuresEndInEWithTheirMessage) {
        true, true},
       {"full disk under the upload file", Lines({TransferHeader(), TransferData(1)}), full_disk,
        "VERIFICATION ERROR: Writing VQR Upload file!\r\n\r\nReturn Code: 34", true, true},
+      // The upload file reaches its name only whole: each step is named.
+      {"upload file cannot be closed", Lines({TransferHeader(), TransferData(1)}), close_fails,
+       "VERIFICATION ERROR: Closing VQR Upload file!\r\n\r\nReturn Code: 30", true, true},
+      {"upload file cannot be renamed into place", Lines({TransferHeader(), TransferData(1)}),
+       rename_fails,
+       "VERIFICATION ERROR: Renaming VQR Upload file into place!\r\n\r\nReturn Code: 30",
+       true, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

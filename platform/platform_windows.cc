@@ -245,6 +245,21 @@ class WindowsPlatform final : public Platform {
   }
 
   IoResult Remove(const std::string& path) override {
+    if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return LastError();
+    }
+    // A link is removed, never its target: DeleteFile follows a Unix link
+    // under Wine. So a new empty file of ours first takes over the name (a
+    // rename replaces a link itself), and that file is deleted.
+    std::string taker;
+    std::unique_ptr<WritableFile> file;
+    if (CreateTemporary(path + ".tmp-", 0, &taker, &file).ok()) {
+      file->Close();
+      file.reset();
+      if (!::MoveFileExA(taker.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFileA(taker.c_str());
+      }
+    }
     if (!::DeleteFileA(path.c_str())) return LastError();
     return IoResult::Ok();
   }

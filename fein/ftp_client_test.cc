@@ -181,7 +181,7 @@ class FtpFetch : public testing::TestWithParam<FtpCase> {};
 TEST_P(FtpFetch, Outcome) {
   const FtpCase& c = GetParam();
   if (c.server == Server::kTls && !PureFtpServer::Unavailable().empty()) {
-    GTEST_SKIP() << PureFtpServer::Unavailable();
+    VQRVFY_SKIP_OR_FAIL_IN_CI(PureFtpServer::Unavailable());
   }
   ScratchFolder folder;
   ShortLimits limits(c.retr == R::kMute ? 1 : 10, c.retr == R::kStall ? 1 : 10);

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 
 lists=(.ci/packages-build.txt)
 [ "${1:-}" = "--tests" ] && lists+=(.ci/packages.txt)
-mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$' | sort -u)
+# A list that cannot be read stops here rather than leaving its packages out.
+text=$(cat "${lists[@]}") || { echo "setup: cannot read ${lists[*]}" >&2; exit 1; }
+mapfile -t wanted < <(printf '%s\n' "$text" | grep -v '^\s*#' | grep -v '^\s*$' | sort -u)
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
 cd build
-VQRVFY_PAUSE_MS=0 ctest --output-on-failure -j2
+# --no-tests=error: a build without its tests must not pass for a tested one.
+VQRVFY_PAUSE_MS=0 ctest --output-on-failure --no-tests=error -j2

@@ -5,6 +5,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import unittest
 
 VQRVFY = os.environ.get("VQRVFY_BIN", "")
 HOST_EXAMPLE = os.environ.get("VQRVFY_HOST_EXAMPLE", "")
@@ -27,6 +28,21 @@ SETTINGS_FIELDS = {
 }
 SETTINGS = {"ftp-id": FTP_ID, "header-text-1": "ACME HEALTH PLAN",
             "header-text-2": "CLAIMS", "header-code": "QDA000042"}
+
+
+def in_ci():
+    """True in a CI run (the environment variable CI is true, 1, yes or on)."""
+    return os.environ.get("CI", "").strip().lower() in ("true", "1", "yes", "on")
+
+
+def skip_or_fail_in_ci(reason):
+    """For a test or class that cannot run on this machine: skipped on a
+    developer's machine, failed in CI, where a skipped test would leave the
+    run green with the test gone."""
+    if in_ci():
+        raise AssertionError(f"{reason} (CI={os.environ['CI']}: a test that "
+                             "cannot run fails instead of skipping)")
+    raise unittest.SkipTest(reason)
 
 
 def transfer_header():

@@ -14,7 +14,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS, SETTINGS_FIELDS,  # noqa: E402
                          SETTINGS_SIZE, SUFFIX, TABLE_LINES, TABLE_NAME,
-                         Workspace, lines_bytes, result_record, transfer_file)
+                         Workspace, lines_bytes, result_record,
+                         skip_or_fail_in_ci, transfer_file)
 
 N = 25  # data records in the transfer files below
 
@@ -417,7 +418,8 @@ class PasswordSourcesTest(unittest.TestCase):
         try:
             import pyftpdlib  # noqa: F401
         except ImportError:
-            raise unittest.SkipTest("pyftpdlib is not installed")
+            skip_or_fail_in_ci("pyftpdlib is not installed "
+                               "(apt-get install python3-pyftpdlib)")
         cls.served = tempfile.mkdtemp(prefix="vq-ftp-")
         with open(os.path.join(cls.served, TABLE_NAME), "wb") as f:
             f.write(lines_bytes(TABLE_LINES))

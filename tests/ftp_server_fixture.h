@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,29 @@ class PureFtpServer {
 
 // A loopback port that nothing listens on.
 int UnusedPort();
+
+// True in a CI run (the environment variable CI is true, 1, yes or on).
+bool InCi();
+
+}  // namespace vqrvfy::test
+
+// For a test that cannot run on this machine (a package missing, not root):
+// skipped with `reason` on a developer's machine, failed in CI, where a
+// skipped test would leave the run green with the test gone. Needs
+// <gtest/gtest.h>; returns from the test body.
+#define VQRVFY_SKIP_OR_FAIL_IN_CI(reason)                                   \
+  do {                                                                    \
+    const std::string vqrvfy_reason_ = (reason);                          \
+    if (::vqrvfy::test::InCi()) {                                         \
+      GTEST_FAIL() << vqrvfy_reason_                                      \
+                   << " (CI=" << std::getenv("CI")                        \
+                   << ": a test that cannot run fails instead of skipping)"; \
+    } else {                                                              \
+      GTEST_SKIP() << vqrvfy_reason_;                                     \
+    }                                                                     \
+  } while (0)
+
+namespace vqrvfy::test {
 
 // Runs a program to its end with `input` on its stdin; its stdout goes to
 // *output when given. False, with the reason, unless it exits with 0.

@@ -28,7 +28,8 @@ set_target_properties(vqrvfy_header_c_test PROPERTIES C_STANDARD 99 C_EXTENSIONS
 add_test(NAME header_compiles_as_c COMMAND vqrvfy_header_c_test)
 
 # The FTP client and the FEIN check against real FTP servers on 127.0.0.1
-# (python3-pyftpdlib; pure-ftpd for TLS, skipped with a message when absent).
+# (python3-pyftpdlib; pure-ftpd for TLS, skipped with a message when absent,
+# failed under CI=true).
 add_executable(vqrvfy_ftp_tests
   tests/test_support.cc
   tests/ftp_server_fixture.cc
@@ -57,12 +58,15 @@ target_include_directories(vqrvfy_host_example PRIVATE ${CMAKE_CURRENT_SOURCE_DI
 
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
-  foreach(suite cli_test tty_test)
+  foreach(suite cli_test tty_test shared_folder_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
       "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_PAUSE_MS=0")
   endforeach()
+elseif(VQRVFY_CI)
+  message(FATAL_ERROR "python3 not found in /usr/bin, and CI=$ENV{CI} needs the "
+                      "vqrvfy command's tests (apt-get install python3)")
 else()
   message(STATUS "python3 not found in /usr/bin: the vqrvfy command's tests are not run")
 endif()

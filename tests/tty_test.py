@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (HOST_EXAMPLE, VQRVFY, Workspace,  # noqa: E402
-                         result_record, transfer_file)
+                         result_record, skip_or_fail_in_ci, transfer_file)
 
 WAIT = 30  # seconds before a wait for the screen gives up
 STATUS = re.compile(r"^status=(\d+)$", re.M)  # what `echo "status=$?"` prints
@@ -90,6 +90,11 @@ class Terminal:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def need_tmux():
+    if shutil.which("tmux") is None:
+        skip_or_fail_in_ci("tmux is not installed (apt-get install tmux)")
+
+
 def terminal_is_sane(test, term):
     """Echo and line editing on, cursor shown, the prompt at a line start."""
     status, screen = term.run(
@@ -101,8 +106,11 @@ def terminal_is_sane(test, term):
     test.assertEqual(x, 2, "the prompt does not start a line")
 
 
-@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
 class TtyDisplayTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        need_tmux()
+
     def setUp(self):
         self.ws = Workspace()
         # No VQRVFY_DISPLAY: in a terminal the tty display is the default.
@@ -192,9 +200,12 @@ class TtyDisplayTest(unittest.TestCase):
         terminal_is_sane(self, self.term)
 
 
-@unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
 class LibraryTtyDisplayTest(unittest.TestCase):
     """A plain host of libvqrvfy.so gets the module's own tty display."""
+
+    @classmethod
+    def setUpClass(cls):
+        need_tmux()
 
     def setUp(self):
         self.ws = Workspace()

@@ -2,21 +2,25 @@
 # The Windows build's checks:
 #   1. builds vqrvfy.dll for 64-bit (build-win64/) and 32-bit Windows
 #      (build-win32/) with mingw-w64, warnings as errors;
-#   2. checks both DLLs' exports (the five plain names; on 32-bit each bound
-#      to its stdcall function) and that they import system DLLs only;
-#   3. runs the Windows host's scenarios on the 64-bit DLL under Wine, with a
-#      pyftpdlib server on 127.0.0.1, and checks what the server was sent;
+#   2. checks both DLLs' exports (the public header's plain names; on 32-bit
+#      each bound to its stdcall function) and that they import system DLLs
+#      only;
+#   then for each DLL, the 64-bit one under wine64 and the 32-bit one under
+#   32-bit Wine (wine32:i386, a win32 prefix of its own), each with the
+#   Windows host built for its architecture:
+#   3. runs the Windows host's scenarios under Wine, with a pyftpdlib server
+#      on 127.0.0.1, and checks what the server was sent;
 #   4. shows the progress and the error dialog under Xvfb, checks that the
 #      windows exist with their titles, and captures them.
-# 32-bit Windows programs cannot run on these machines: the 32-bit DLL is
-# built and inspected, not run.
 #
 #   bash tests/windows/run_wine_tests.sh [--shots-to DIR]
 #
-# The captures go to build-win64/shots/ (or DIR). Ends with the line
-# "N passed, N failed" and a non-zero status on any failure.
-# Packages: g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 python3-pyftpdlib
-# xvfb imagemagick xdotool fonts-liberation.
+# The 64-bit captures go to build-win64/shots/ (or DIR), the 32-bit ones to
+# build-win32/shots/. Ends with the line "N passed, N failed" and a non-zero
+# status on any failure.
+# Packages: g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 (after
+# dpkg --add-architecture i386) python3-pyftpdlib xvfb imagemagick xdotool
+# fonts-liberation.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 shots="$root/build-win64/shots"
@@ -24,8 +28,12 @@ if [ "${1:-}" = "--shots-to" ] && [ -n "${2:-}" ]; then
   mkdir -p "$2"
   shots=$(cd "$2" && pwd)
 fi
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+# The loaders and servers of both Wines: plain `wine` is the 32-bit one once
+# wine32:i386 is installed.
+wine64=/usr/lib/wine/wine64
+wineserver64=/usr/lib/wine/wineserver64
+wine32=/usr/lib/wine/wine
+wineserver32=/usr/lib/wine/wineserver32
 
 passed=0
 failed=0
@@ -37,8 +45,8 @@ finish() {
   exit
 }
 
-for tool in x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-g++-win32 "$wine" \
-            Xvfb import identify xdotool; do
+for tool in x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-g++-win32 "$wine64" \
+            "$wineserver64" "$wine32" "$wineserver32" Xvfb import identify xdotool; do
   if ! command -v "$tool" >/dev/null; then
     fail "tools: $tool is missing (see the packages above)"
     finish
@@ -48,10 +56,14 @@ done
 work=$(mktemp -d /tmp/vqrvfy-wine.XXXXXX)
 server_pid=""
 xvfb_pid=""
+# The wineserver of the prefix in use, to stop it with its Wine processes.
+wineserver=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ] && [ -n "$wineserver" ]; then
+    "$wineserver" -k 2>/dev/null || true
+  fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  if [ -n "${WINEPREFIX:-}" ]; then "$wineserver" -k 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,14 +84,14 @@ for build in x86_64:build-win64 i686:build-win32; do
 done
 
 # --- 2. exports and imports
-expected_exports="FtpCloseSession FtpOpenSession GS GSWINAPI VQRVFY"
+expected_exports="FtpCloseSession FtpOpenSession GS GSWINAPI VQRVFY VqrvfyHoldFolder VqrvfyReleaseFolder"
 system_dlls=" comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll wininet.dll "
 for build in x86_64:build-win64 i686:build-win32; do
   arch=${build%%:*}
   dll=$root/${build#*:}/vqrvfy.dll
   "$arch-w64-mingw32-objdump" -p "$dll" >"$work/pe-$arch.txt"
   names=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$work/pe-$arch.txt" |
-          awk '/\[ *[0-9]+\]/ {print $NF}' | sort | tr '\n' ' ' | sed 's/ $//')
+          awk '/\[ *[0-9]+\]/ {print $NF}' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
   if [ "$names" = "$expected_exports" ]; then
     pass "$arch exports exactly: $names"
   else
@@ -101,7 +113,8 @@ done
 pe32=$work/pe-i686.txt
 base=$(awk '/^ImageBase/ {print $2}' "$pe32")
 i686-w64-mingw32-nm "$root/build-win32/vqrvfy.dll" >"$work/nm-i686.txt"
-for export in VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4; do
+for export in VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4 \
+              VqrvfyHoldFolder:0 VqrvfyReleaseFolder:0; do
   name=${export%%:*}
   bytes=${export#*:}
   ordinal=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$pe32" |
@@ -120,7 +133,7 @@ for export in VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4; d
   fi
 done
 
-# --- 3. scenarios under Wine
+# --- 3. and 4., once per architecture
 # Every Wine process of the run uses this one X display: Wine's desktop
 # process keeps the display of the first program that starts it.
 display=""
@@ -147,88 +160,10 @@ if [ -z "$xvfb_up" ]; then
   finish
 fi
 export DISPLAY=$display
-
-export WINEPREFIX="$root/build-win64/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
-"$wineserver" -k 2>/dev/null || true  # one left from an earlier run
-if [ ! -f "$WINEPREFIX/.vqrvfy-ready" ]; then
-  # Wine draws the title bars itself: the screenshots have no window
-  # manager to draw them.
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ \
-    /d N /f >"$work/prefix.log" 2>&1 || { cat "$work/prefix.log"; fail "wine prefix"; finish; }
-  touch "$WINEPREFIX/.vqrvfy-ready"
-fi
-host="$root/build-win64/vqrvfy_windows_host.exe"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-mkdir -p "$work/served" "$work/run"
-password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
-tls_password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
-/usr/bin/python3 "$root/tests/ftp_test_server.py" --dir "$work/served" --user prov \
-  --password "$password" --commands "$work/commands.log" >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port=$(awk '/^PORT / {print $2}' "$work/server.out")
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$port" ]; then
-  cat "$work/server.err"
-  fail "the FTP server did not come up"
-  finish
-fi
-
-set +e
-(cd "$work/run" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 VQRVFY_TEST_FTP_PASSWORD="$password" \
-   VQRVFY_TEST_TLS_PASSWORD="$tls_password" timeout 600 "$wine" "$host" scenarios \
-   "$(windows_path "$work/served")" "ftp://127.0.0.1:$port/" prov) >"$work/host.out" 2>&1
-status=$?
-set -e
-# Windows programs end their lines in CR LF.
-tr -d '\r' <"$work/host.out" >"$work/host.txt" && mv "$work/host.txt" "$work/host.out"
-sed -n '/^ok \|^FAIL\|^     /p' "$work/host.out"
-host_passed=$(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1}' "$work/host.out")
-host_failed=$(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $3}' "$work/host.out")
-if [ -n "$host_passed" ] && [ "$status" -eq 0 ] && [ "$host_failed" -eq 0 ]; then
-  passed=$((passed + host_passed))
-else
-  cat "$work/host.out"
-  passed=$((passed + ${host_passed:-0}))
-  failed=$((failed + ${host_failed:-0}))
-  fail "Windows host exited with status $status"
-fi
-
-# The log display: the error dialog as lines on stderr, nothing waits.
-mkdir -p "$work/log"
-if (cd "$work/log" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 timeout 300 "$wine" "$host" error-shot \
-      2>"$work/log.err" >"$work/log.out") &&
-   [ "$(tr -d '\r' <"$work/log.err")" = "$(printf 'Error!\nVERIFICATION ERROR: EOF upon reading VQR Transfer file!\n\nReturn Code: 10')" ]; then
-  pass "log display writes the error dialog to stderr"
-else
-  fail "log display wrote: $(od -c "$work/log.err" | head -5)"
-fi
-
-# What the server was sent: an ASCII transfer over a passive data
-# connection of the name exactly as given, and never a password that went
-# with a session needing TLS.
-commands=$work/commands.log
-if grep -qx 'TYPE A' "$commands" && grep -qx 'PASV\|EPSV' "$commands" &&
-   ! grep -q '^PORT\|^EPRT' "$commands" &&
-   grep -qx "RETR 'QDA.PZELKVQR.CLNC'" "$commands"; then
-  pass "server saw TYPE A, a passive data connection and RETR 'QDA.PZELKVQR.CLNC'"
-else
-  fail "server commands: $(tr '\n' '|' <"$commands" | sed "s/$password/<password>/g")"
-fi
-if grep -q "$tls_password" "$commands"; then
-  fail "a session that needs TLS sent its password in the clear"
-else
-  pass "sessions that need TLS sent nothing"
-fi
-
-# --- 4. the dialogs under Xvfb
 # Waits for a window with exactly this title; prints its id.
 find_window() {
   local id=""
@@ -247,51 +182,172 @@ check_capture() {
   [ "$colours" -gt 8 ]
 }
 
-mkdir -p "$shots" "$work/shots"
-(cd "$work/shots" && VQRVFY_DISPLAY=gui VQRVFY_PAUSE_MS=6000 \
-   timeout 300 "$wine" "$host" progress-shot) >"$work/progress.out" 2>&1 &
-progress_pid=$!
-id=$(find_window "File Verification")
-if [ -n "$id" ]; then
-  sleep 1  # the window system finishes drawing
-  import -window "$id" "$shots/progress_dialog.png"
-  if check_capture "$shots/progress_dialog.png"; then
-    pass "progress dialog 'File Verification' shown and captured"
-  else
-    fail "progress dialog capture is blank"
-  fi
-else
-  fail "no window titled 'File Verification'"
-fi
-if wait "$progress_pid"; then
-  pass "progress run ends with U"
-else
-  cat "$work/progress.out"
-  fail "progress run"
-fi
+# Runs the scenarios and both dialogs for one architecture:
+#   under_wine ARCH BUILD_DIR WINE WINESERVER WINEARCH SHOTS
+# Each architecture has its own prefix, FTP server and files; the checks'
+# names start with the architecture.
+under_wine() {
+  local arch=$1 build=$2 wine=$3 winearch=$5 shots=$6
+  wineserver=$4
+  local w="$work/$arch" host="$build/vqrvfy_windows_host.exe" started=$SECONDS
+  echo "-- $arch: $host and $build/vqrvfy.dll under $wine"
+  mkdir -p "$w"
 
-(cd "$work/shots" && VQRVFY_DISPLAY=gui VQRVFY_PAUSE_MS=0 \
-   timeout 300 "$wine" "$host" error-shot) >"$work/error.out" 2>&1 &
-error_pid=$!
-id=$(find_window "Error!")
-if [ -n "$id" ]; then
-  sleep 1
-  import -window "$id" "$shots/error_dialog.png"
-  if check_capture "$shots/error_dialog.png"; then
-    pass "error dialog 'Error!' shown and captured"
-  else
-    fail "error dialog capture is blank"
+  export WINEPREFIX="$build/wine-prefix"
+  export WINEARCH=$winearch
+  "$wineserver" -k 2>/dev/null || true  # one left from an earlier run
+  if [ ! -f "$WINEPREFIX/.vqrvfy-ready" ]; then
+    # Wine draws the title bars itself: the screenshots have no window
+    # manager to draw them.
+    if ! "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ \
+         /d N /f >"$w/prefix.log" 2>&1; then
+      cat "$w/prefix.log"
+      fail "$arch: wine prefix $WINEPREFIX"
+      return
+    fi
+    touch "$WINEPREFIX/.vqrvfy-ready"
   fi
-  # Enter presses the default button.
-  xdotool key --window "$id" Return 2>/dev/null
-else
-  fail "no window titled 'Error!'"
-fi
-if wait "$error_pid"; then
-  pass "error dialog closed with its default button, run ends with E"
-else
-  cat "$work/error.out"
-  fail "error run"
-fi
-echo "captures: $shots"
+
+  # --- 3. scenarios
+  mkdir -p "$w/served" "$w/run"
+  local password tls_password port="" status
+  password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  tls_password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  /usr/bin/python3 "$root/tests/ftp_test_server.py" --dir "$w/served" --user prov \
+    --password "$password" --commands "$w/commands.log" >"$w/server.out" 2>"$w/server.err" &
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    port=$(awk '/^PORT / {print $2}' "$w/server.out")
+    [ -n "$port" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    cat "$w/server.err"
+    fail "$arch: the FTP server did not come up"
+    return
+  fi
+
+  # For the scenario "links planted at the names written": Unix links at
+  # every name the module writes, all leading to run/victim, which the host
+  # then checks is unchanged.
+  mkdir -p "$w/run/planted-links/UPLOAD"
+  printf '%s' "not the runner's to change" >"$w/run/victim"
+  ln -s ../../victim "$w/run/planted-links/UPLOAD/ZELKIFTP.TRN"
+  for name in FEINTBL.FLE FEINTBL.FLE.part FTPQDA.CFG.tmp; do
+    ln -s ../victim "$w/run/planted-links/$name"
+  done
+
+  set +e
+  (cd "$w/run" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 VQRVFY_TEST_FTP_PASSWORD="$password" \
+     VQRVFY_TEST_TLS_PASSWORD="$tls_password" timeout 600 "$wine" "$host" scenarios \
+     "$(windows_path "$w/served")" "ftp://127.0.0.1:$port/" prov) >"$w/host.out" 2>&1
+  status=$?
+  set -e
+  # Windows programs end their lines in CR LF.
+  tr -d '\r' <"$w/host.out" >"$w/host.txt" && mv "$w/host.txt" "$w/host.out"
+  sed -n "s/^\(ok \|FAIL\|     \)/$arch: &/p" "$w/host.out"
+  local host_passed host_failed
+  host_passed=$(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1}' "$w/host.out")
+  host_failed=$(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $3}' "$w/host.out")
+  if [ -n "$host_passed" ] && [ "$status" -eq 0 ] && [ "$host_failed" -eq 0 ]; then
+    passed=$((passed + host_passed))
+    echo "$arch: the Windows host's scenarios: $host_passed passed, 0 failed"
+  else
+    # What the lines above left out: the host's summary, or why it stopped.
+    sed '/^ok \|^FAIL\|^     /d' "$w/host.out"
+    passed=$((passed + ${host_passed:-0}))
+    failed=$((failed + ${host_failed:-0}))
+    fail "$arch: Windows host exited with status $status"
+  fi
+
+  # The log display: the error dialog as lines on stderr, nothing waits.
+  mkdir -p "$w/log"
+  if (cd "$w/log" && VQRVFY_DISPLAY=log VQRVFY_PAUSE_MS=0 timeout 300 "$wine" "$host" error-shot \
+        2>"$w/log.err" >"$w/log.out") &&
+     [ "$(tr -d '\r' <"$w/log.err")" = "$(printf 'Error!\nVERIFICATION ERROR: EOF upon reading VQR Transfer file!\n\nReturn Code: 10')" ]; then
+    pass "$arch: log display writes the error dialog to stderr"
+  else
+    fail "$arch: log display wrote: $(od -c "$w/log.err" | head -5)"
+  fi
+
+  # What the server was sent: an ASCII transfer over a passive data
+  # connection of the name exactly as given, and never a password that went
+  # with a session needing TLS.
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  local commands=$w/commands.log
+  if grep -qx 'TYPE A' "$commands" && grep -qx 'PASV\|EPSV' "$commands" &&
+     ! grep -q '^PORT\|^EPRT' "$commands" &&
+     grep -qx "RETR 'QDA.PZELKVQR.CLNC'" "$commands"; then
+    pass "$arch: server saw TYPE A, a passive data connection and RETR 'QDA.PZELKVQR.CLNC'"
+  else
+    fail "$arch: server commands: $(tr '\n' '|' <"$commands" | sed "s/$password/<password>/g")"
+  fi
+  if grep -q "$tls_password" "$commands"; then
+    fail "$arch: a session that needs TLS sent its password in the clear"
+  else
+    pass "$arch: sessions that need TLS sent nothing"
+  fi
+
+  # --- 4. the dialogs under Xvfb
+  local id progress_pid error_pid
+  mkdir -p "$shots" "$w/shots"
+  (cd "$w/shots" && VQRVFY_DISPLAY=gui VQRVFY_PAUSE_MS=6000 \
+     timeout 300 "$wine" "$host" progress-shot) >"$w/progress.out" 2>&1 &
+  progress_pid=$!
+  id=$(find_window "File Verification")
+  if [ -n "$id" ]; then
+    sleep 1  # the window system finishes drawing
+    if import -window "$id" "$shots/progress_dialog.png" 2>"$w/import.err" &&
+       check_capture "$shots/progress_dialog.png"; then
+      pass "$arch: progress dialog 'File Verification' shown and captured"
+    else
+      cat "$w/import.err"
+      fail "$arch: progress dialog capture is blank or failed"
+    fi
+  else
+    fail "$arch: no window titled 'File Verification'"
+  fi
+  if wait "$progress_pid"; then
+    pass "$arch: progress run ends with U"
+  else
+    cat "$w/progress.out"
+    fail "$arch: progress run"
+  fi
+
+  (cd "$w/shots" && VQRVFY_DISPLAY=gui VQRVFY_PAUSE_MS=0 \
+     timeout 300 "$wine" "$host" error-shot) >"$w/error.out" 2>&1 &
+  error_pid=$!
+  id=$(find_window "Error!")
+  if [ -n "$id" ]; then
+    sleep 1
+    if import -window "$id" "$shots/error_dialog.png" 2>"$w/import.err" &&
+       check_capture "$shots/error_dialog.png"; then
+      pass "$arch: error dialog 'Error!' shown and captured"
+    else
+      cat "$w/import.err"
+      fail "$arch: error dialog capture is blank or failed"
+    fi
+    # Enter presses the default button.
+    xdotool key --window "$id" Return 2>/dev/null || true  # else the wait below fails
+  else
+    fail "$arch: no window titled 'Error!'"
+  fi
+  if wait "$error_pid"; then
+    pass "$arch: error dialog closed with its default button, run ends with E"
+  else
+    cat "$w/error.out"
+    fail "$arch: error run"
+  fi
+  echo "$arch captures: $shots"
+
+  # The next architecture finds no window of this one.
+  "$wineserver" -k 2>/dev/null || true
+  echo "-- $arch under Wine took $((SECONDS - started)) s"
+}
+
+under_wine x86_64 "$root/build-win64" "$wine64" "$wineserver64" win64 "$shots"
+under_wine i686 "$root/build-win32" "$wine32" "$wineserver32" win32 "$root/build-win32/shots"
 finish

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Bounded fuzzing: builds the libFuzzer targets with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-fuzz/ and runs each from a copy of its
+# seed corpus for VQRVFY_FUZZ_SECONDS seconds (default 60).
+#
+#   bash scripts/fuzz.sh [TARGET...]    record_file verification settings_fein
+#
+# Prints the fuzzer's summary lines only; the whole output of each run stays
+# in build-fuzz/logs/TARGET.log and any failing input in
+# build-fuzz/artifacts/TARGET/. A target fails when its fuzzer ends with a
+# status other than 0, leaves a crash-, leak-, timeout- or oom- file, or
+# never reports that it finished. Ends with "N passed, N failed".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${VQRVFY_FUZZ_SECONDS:-60}
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(record_file verification settings_fein)
+for target in "${targets[@]}"; do
+  if [ ! -f "fuzz/${target}_fuzz.cc" ] || [ ! -d "fuzz/corpus/$target" ]; then
+    echo "fuzz: no target '$target' (fuzz/${target}_fuzz.cc and fuzz/corpus/$target/)" >&2
+    exit 2
+  fi
+done
+
+fuzzflags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVQRVFY_FUZZ=ON -DVQRVFY_TESTS=OFF -DCMAKE_C_FLAGS="$fuzzflags" -DCMAKE_CXX_FLAGS="$fuzzflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build build-fuzz -j2 --target "${targets[@]/%/_fuzz}"
+
+corpus=""
+trap '[ -z "$corpus" ] || rm -rf "$corpus"' EXIT
+mkdir -p build-fuzz/logs
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  echo "fuzz: $target for ${seconds} s"
+  # The seed corpus stays as committed: the run adds to a copy.
+  corpus=$(mktemp -d)
+  cp fuzz/corpus/"$target"/* "$corpus/"
+  artifacts=build-fuzz/artifacts/$target
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  log=build-fuzz/logs/$target.log
+  # The outer timeout only catches a fuzzer that ignores -max_total_time.
+  status=0
+  timeout --kill-after=30 $((seconds + 300)) "./build-fuzz/${target}_fuzz" \
+    -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    "$corpus" >"$log" 2>&1 || status=$?
+  rm -rf "$corpus"
+  corpus=""
+  grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' "$log" || true
+
+  problems=()
+  [ "$status" -eq 0 ] || problems+=("the fuzzer ended with status $status")
+  found=$(find "$artifacts" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
+            -o -name 'timeout-*' -o -name 'oom-*' \) | sort)
+  [ -z "$found" ] || problems+=("it left failing inputs: $(echo $found)")
+  if [ "$status" -eq 0 ] && ! grep -q '^Done [0-9]* runs' "$log"; then
+    problems+=("it never printed its 'Done' line")
+  fi
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+    continue
+  fi
+  failed=$((failed + 1))
+  for p in "${problems[@]}"; do echo "FAIL fuzz: $target: $p"; done
+  # The report's frames in this project's code, so that a CI log alone
+  # shows where.
+  sed -n '/ERROR:/,$p' "$log" | grep -E '^ *#[0-9]+ ' | grep -F " $PWD/" |
+    sed 's/ (BuildId: [0-9a-f]*)$//' | head -10 || true
+  echo "fuzz: whole output in $log; reproduce with ./build-fuzz/${target}_fuzz FILE"
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

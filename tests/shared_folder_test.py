@@ -198,7 +198,8 @@ class SharedFolder(unittest.TestCase):
                 self.assertFalse(os.path.exists(os.path.join(upload, "ZELKIFTP.TRN")))
                 self.assertEqual(len(temporaries(upload)), 1)
                 # The next run clears the killed run's leftovers and succeeds.
-                code, out, _ = self.verify("big.trn")
+                self.ws.write("small.trn", transfer_file(3))
+                code, out, _ = self.verify("small.trn")
                 self.assertEqual((code, out["result"]), (0, "U"))
                 self.assertEqual(temporaries(upload), [])
                 self.assertEqual(temporaries(self.ws.dir), [])

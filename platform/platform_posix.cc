@@ -182,7 +182,8 @@ class PosixPlatform final : public Platform {
 
   IoResult OpenForRead(const std::string& path,
                        std::unique_ptr<ReadableFile>* file) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO planted under the name must not hang the run.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return PosixError(errno);
     // open() of a folder succeeds here; only regular files are records.
     struct stat st;
@@ -190,6 +191,7 @@ class PosixPlatform final : public Platform {
       ::close(fd);
       return {IoCode::kNotRegular, EISDIR};
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     file->reset(new PosixReadableFile(fd));
     return IoResult::Ok();

@@ -41,6 +41,12 @@ IoResult Replacement::Open() {
   if (seen.ok() && info.link && options_.at_link_target) {
     IoResult r = platform_->ResolveLink(real_, &target_);
     if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
+    // Only a file is ever replaced at a link's end: never a device, a FIFO
+    // or a folder that the link happens to lead to.
+    FileInfo at_end;
+    r = platform_->Inspect(target_, true, &at_end);
+    if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
+    if (!at_end.regular) return Fail(ReplaceStep::kOpen, {IoCode::kNotRegular, 0});
   }
   FileInfo like;
   bool have_like = options_.keep_attributes &&

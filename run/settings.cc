@@ -23,7 +23,7 @@ FileStatus ReadSettings(Platform* platform, FileStatus* shared,
   if (file_size != nullptr) {
     FileInfo info;
     bool seen = platform->Inspect(settings::kFileName, true, &info).ok();
-    *file_size = seen ? info.size : 0;
+    *file_size = seen && info.regular ? info.size : 0;
   }
   SettingsFile file(platform, shared);
   if (!file.OpenInput().ok()) return *shared;

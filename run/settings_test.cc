@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,6 +132,37 @@ TEST(SettingsRewrite, KeepsModeOwnerAndTheOperatorsLink) {
   ASSERT_TRUE(WriteSettings(Platform::Default(), &shared, Filled('M')).ok());
   EXPECT_EQ(StatOf("FTPQDA.CFG").st_mode & 07777, 0600u);
   EXPECT_EQ(ReadFile("FTPQDA.CFG"), std::string(2721, 'M'));
+}
+
+TEST(SettingsRewrite, OnlyAFileIsEverReplacedAtTheEndOfALink) {
+  ScratchFolder folder;
+  // A device node of our own (not a system one), a FIFO and a folder.
+  bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod("zero", S_IFCHR | 0666, makedev(1, 5)), 0);
+  }
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  ASSERT_EQ(::mkdir("dir", 0755), 0);
+  for (const char* target : {"zero", "fifo", "dir"}) {
+    if (!root && std::string(target) == "zero") continue;
+    SCOPED_TRACE(target);
+    ::unlink("FTPQDA.CFG");
+    ASSERT_EQ(::symlink(target, "FTPQDA.CFG"), 0);
+    FileStatus shared;
+    EXPECT_EQ(WriteSettings(Platform::Default(), &shared, Filled('N')),
+              FileStatus::OpenFailed());
+    EXPECT_TRUE(S_ISLNK(StatOf("FTPQDA.CFG").st_mode));
+    EXPECT_FALSE(S_ISREG(StatOf(target).st_mode));
+    EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
+  }
+  // Reading such a file never hangs and never takes its size for a record's.
+  ::unlink("FTPQDA.CFG");
+  ASSERT_EQ(::symlink("fifo", "FTPQDA.CFG"), 0);
+  FileStatus shared;
+  SettingsRecord r;
+  uint64_t size = 1;
+  EXPECT_EQ(ReadSettings(Platform::Default(), &shared, &r, &size), FileStatus::OpenFailed());
+  EXPECT_EQ(size, 0u);
 }
 
 TEST(SettingsRewrite, WrittenInPlaceWhereNoNewFileCanBeMade) {

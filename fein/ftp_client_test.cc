@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fein/ftp_limits.h"
 #include "tests/ftp_server_fixture.h"
 #include "tests/test_support.h"
+#include "vqrvfy.h"
 
 namespace vqrvfy {
 namespace {
@@ -100,6 +102,25 @@ void PutTable(const std::string& folder, const std::string& bytes) {
   WriteFile(folder + "/" + test::kRemoteTableName, bytes);
 }
 
+// A table of `size` zero bytes that takes no room on disk.
+void PutSparseTable(const std::string& folder, uintmax_t size) {
+  PutTable(folder, "");
+  std::filesystem::resize_file(folder + "/" + test::kRemoteTableName, size);
+}
+
+// The temporaries that a landing of `local` left beside it.
+std::string TemporariesBeside(const std::string& local) {
+  const std::filesystem::path target(local);
+  const std::string prefix = target.filename().string() + ".tmp-";
+  std::string found;
+  for (const auto& e :
+       std::filesystem::directory_iterator(target.parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) found += name + " ";
+  }
+  return found;
+}
+
 // A failed fetch: -1, a description without the password, and the old
 // table untouched with nothing left beside it.
 void ExpectFailed(const Outcome& o, const std::string& local,
@@ -111,8 +132,10 @@ void ExpectFailed(const Outcome& o, const std::string& local,
   if (!password.empty()) {
     EXPECT_EQ(o.error.find(password), std::string::npos) << o.error;
   }
-  EXPECT_EQ(ReadFile(local), kOldTable);
-  EXPECT_FALSE(Exists(local + ".part"));
+  const std::string now = ReadFile(local);
+  EXPECT_TRUE(now == kOldTable) << local << " now holds " << now.size()
+                                << " bytes";
+  EXPECT_EQ(TemporariesBeside(local), "");
 }
 
 void ExpectLanded(const Outcome& o, const std::string& local,
@@ -120,7 +143,7 @@ void ExpectLanded(const Outcome& o, const std::string& local,
   EXPECT_NE(o.result, -1) << o.error;
   EXPECT_EQ(o.error, "");
   EXPECT_EQ(ReadFile(local), bytes);
-  EXPECT_FALSE(Exists(local + ".part"));
+  EXPECT_EQ(TemporariesBeside(local), "");
 }
 
 // --- FTP servers
@@ -171,7 +194,13 @@ const FtpCase kFtpCases[] = {
     {"TlsRequiredTrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
      kUser, kPassword, 1, true, true, true, "", false},
     {"TlsRequiredUntrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
-     kUser, kPassword, 1, true, false, false, "certificate", false},
+     kUser, kPassword, 1, true, false, false, "could not be verified", false},
+    // The TLS server refuses a login in the clear: only a client that starts
+    // TLS by itself gets in.
+    {"TlsOfferedTrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
+     kUser, kPassword, 0, true, true, true, "", false},
+    {"TlsOfferedUntrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
+     kUser, kPassword, 0, true, false, false, "could not be verified", false},
 };
 
 void PrintTo(const FtpCase& c, std::ostream* os) { *os << c.name; }
@@ -228,12 +257,18 @@ TEST_P(FtpFetch, Outcome) {
   }
   if (!c.lands) {
     ExpectFailed(o, local, c.error_has, c.password);
+    if (c.server == Server::kTls && !c.trust_certificate) {
+      // It names the way to trust a private server.
+      EXPECT_NE(o.error.find("VQRVFY_CA_FILE"), std::string::npos) << o.error;
+    }
     return;
   }
   ExpectLanded(o, local, kTable);
   if (c.server == Server::kPlain) {
-    // ASCII mode, passive, the name exactly as given, inside the folder.
+    // TLS asked for before the login; ASCII mode, passive, the name exactly
+    // as given, inside the folder.
     const std::string commands = plain.Commands();
+    EXPECT_LT(commands.find("AUTH TLS\n"), commands.find("USER ")) << commands;
     EXPECT_NE(commands.find("TYPE A\n"), std::string::npos) << commands;
     EXPECT_TRUE(commands.find("EPSV\n") != std::string::npos ||
                 commands.find("PASV\n") != std::string::npos)
@@ -272,6 +307,24 @@ TEST(FtpFetch, CaFileThatCannotBeRead) {
   ExpectFailed(o, local, "VQRVFY_CA_FILE", kPassword);
   // Refused before connecting: the server saw nothing.
   EXPECT_EQ(server.Commands(), "");
+}
+
+TEST(FtpFetch, TableLargerThanTheLimit) {
+  ScratchFolder folder;
+  ShortLimits limits(10, 10);
+  const std::string served = folder.path() + "/served";
+  PutSparseTable(served, kMaxFeinTableBytes + 1);
+  PyFtpServer server;
+  std::string why;
+  ASSERT_TRUE(
+      server.Start(folder.path(), served, kUser, kPassword, R::kNormal, &why))
+      << why;
+  const std::string local = folder.path() + "/FEINTBL.FLE";
+  WriteFile(local, kOldTable);
+  int32_t session = OpenSession(server.url().c_str(), kUser, kPassword, 0);
+  Outcome o = Fetch(session, local);
+  CloseSession(session);
+  ExpectFailed(o, local, "larger than", kPassword);
 }
 
 // --- Local folders
@@ -328,7 +381,128 @@ TEST(FolderFetch, Outcomes) {
   }
 }
 
+TEST(FolderFetch, TableUpToTheLimit) {
+  for (uintmax_t size : {kMaxFeinTableBytes, kMaxFeinTableBytes + 1}) {
+    SCOPED_TRACE(size);
+    ScratchFolder scratch;
+    PutSparseTable(scratch.path() + "/tables", size);
+    const std::string local = scratch.path() + "/FEINTBL.FLE";
+    WriteFile(local, kOldTable);
+    const std::string url = "file://" + scratch.path() + "/tables/";
+    int32_t session = OpenSession(url.c_str(), "", "", 0);
+    Outcome o = Fetch(session, local);
+    CloseSession(session);
+    if (size > kMaxFeinTableBytes) {
+      ExpectFailed(o, local, "larger than", "");
+    } else {
+      EXPECT_NE(o.result, -1) << o.error;
+      EXPECT_EQ(std::filesystem::file_size(local), size);
+      EXPECT_EQ(TemporariesBeside(local), "");
+    }
+  }
+}
+
 // --- The session table
+
+// A control character would end an FTP command early and start one of the
+// caller's choosing ("USER a\r\nDELE b"): refused in every field, for every
+// scheme.
+TEST(FtpSessions, ControlCharactersAreRefused) {
+  struct Case {
+    std::string name, url, user, password;
+    bool opens;
+  };
+  std::vector<Case> cases = {
+      {"plain values", "ftp://127.0.0.1/", "prov", "Pw-7f3q!x", true},
+      {"space, tilde and UTF-8", "ftp://127.0.0.1/a%20b/", "p rov~",
+       "p w~\xC3\xA9\xFF", true},
+      {"file URL with no login", "file:///tmp/", "", "", true},
+      {"anonymous", "ftp://127.0.0.1/", "", "", true},
+      {"command in the user", "ftp://127.0.0.1/", "alice\r\nDELE victim", "pw",
+       false},
+      {"command in the password", "ftp://127.0.0.1/", "alice",
+       "pw\r\nDELE victim", false},
+      {"escaped command in the URL", "ftp://127.0.0.1/d%0D%0ADELE%20victim/",
+       "alice", "pw", false},
+      {"file URL, control character in its unused login", "file:///tmp/",
+       "a\nb", "", false},
+  };
+  for (char bad : {'\x01', '\t', '\n', '\r', '\x1B', '\x1F', '\x7F'}) {
+    const std::string b(1, bad), code = std::to_string(int(bad));
+    cases.push_back({"URL path, " + code, "ftp://127.0.0.1/d" + b + "/", "u",
+                     "p", false});
+    cases.push_back({"URL host, " + code, "ftp://127.0.0.1" + b + "/", "u",
+                     "p", false});
+    cases.push_back({"file URL, " + code, "file:///tmp/" + b + "/", "", "",
+                     false});
+    cases.push_back({"user, " + code, "ftp://127.0.0.1/", "us" + b + "er", "p",
+                     false});
+    cases.push_back({"user ends in " + code, "ftp://127.0.0.1/", "user" + b,
+                     "p", false});
+    cases.push_back({"password, " + code, "ftp://127.0.0.1/", "u",
+                     "pa" + b + "ss", false});
+    cases.push_back({"password starts with " + code, "ftp://127.0.0.1/", "u",
+                     b + "pass", false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t session = OpenSession(c.url.c_str(), c.user.c_str(),
+                                  c.password.c_str(), 0);
+    if (c.opens) {
+      EXPECT_GE(session, 1);
+      CloseSession(session);
+    } else {
+      EXPECT_EQ(session, -1);
+      EXPECT_EQ(OpenSession(c.url.c_str(), c.user.c_str(), c.password.c_str(),
+                            VQRVFY_FTP_REQUIRE_TLS),
+                -1);
+    }
+  }
+  int32_t no_login = OpenSession("ftp://127.0.0.1/", nullptr, nullptr, 0);
+  EXPECT_GE(no_login, 1);
+  CloseSession(no_login);
+}
+
+// What the server receives when a host passes a login with a command in it:
+// nothing of the command, and the file it names stays.
+TEST(FtpSessions, InjectedCommandsNeverReachTheServer) {
+  ScratchFolder folder;
+  ShortLimits limits(10, 10);
+  const std::string served = folder.path() + "/served";
+  PutTable(served, kTable);
+  WriteFile(served + "/victim", "keep me\n");
+  PyFtpServer server;
+  PyFtpServer::Options options;
+  options.may_delete = true;
+  std::string why;
+  ASSERT_TRUE(
+      server.Start(folder.path(), served, kUser, kPassword, options, &why))
+      << why;
+  const std::string local = folder.path() + "/FEINTBL.FLE";
+  struct Case {
+    const char* name;
+    std::string url, user, password;
+  };
+  const Case cases[] = {
+      {"in the user", server.url(), std::string(kUser) + "\r\nDELE victim",
+       kPassword},
+      {"in the password", server.url(), kUser,
+       std::string(kPassword) + "\r\nDELE victim"},
+      {"escaped in the URL", server.url() + "%0D%0ADELE%20victim%0D%0A/", kUser,
+       kPassword},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t session = OpenSession(c.url.c_str(), c.user.c_str(),
+                                  c.password.c_str(), 0);
+    EXPECT_EQ(session, -1);
+    Fetch(session, local);  // a host that does not look at the handle
+    CloseSession(session);
+  }
+  const std::string commands = server.Commands();
+  EXPECT_EQ(commands.find("DELE"), std::string::npos) << commands;
+  EXPECT_EQ(ReadFile(served + "/victim"), "keep me\n");
+}
 
 TEST(FtpSessions, HandlesAreDistinctAndPositive) {
   int32_t a = OpenSession("file:///tmp/", nullptr, nullptr, 0);

@@ -1,9 +1,16 @@
-// How long a fetch waits on a server that does not answer, so that a dead or
-// stalled server cannot hold the operator for ever.
+// What a fetch puts up with from a server: how long it waits on one that
+// does not answer, so that a dead or stalled server cannot hold the operator
+// for ever, and how much of a table it takes.
 #ifndef VQRVFY_FEIN_FTP_LIMITS_H_
 #define VQRVFY_FEIN_FTP_LIMITS_H_
 
+#include <cstdint>
+
 namespace vqrvfy {
+
+// The largest FEIN table a fetch takes: the agency's (one 21-character line
+// per provider) is far smaller; more is a broken or hostile server.
+constexpr uint64_t kMaxFeinTableBytes = uint64_t(32) << 20;
 
 struct FtpLimits {
   // Connecting, the TLS handshake and the login together.

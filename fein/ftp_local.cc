@@ -1,5 +1,7 @@
 #include "fein/ftp_local.h"
 
+#include "fein/ftp_limits.h"
+
 namespace vqrvfy {
 
 void Wipe(std::string* s) {
@@ -10,12 +12,42 @@ void Wipe(std::string* s) {
 
 std::string Scrub(std::string text, const std::string& password) {
   if (password.empty()) return text;
-  for (size_t at = text.find(password); at != std::string::npos;
-       at = text.find(password, at)) {
-    text.replace(at, password.size(), "*****");
-    at += 5;
+  // Every byte of every occurrence, overlapping ones too, goes under one
+  // mask of fixed length (which hides the password's length). A mask can
+  // complete an occurrence with what precedes or follows it ("a*" in "a" +
+  // "*****"), so the pass repeats until none is left. Each pass removes a
+  // character that is not the mask's, so it ends; a password made only of
+  // the mask's character gets another mask.
+  const bool all_stars = password.find_first_not_of('*') == std::string::npos;
+  const std::string kMask(5, all_stars ? '#' : '*');
+  while (text.find(password) != std::string::npos) {
+    std::string out;
+    size_t copied = 0;  // text before this is in out
+    for (size_t at = text.find(password); at != std::string::npos;) {
+      size_t end = at + password.size();
+      // Stretch the run over the occurrences that overlap or touch it.
+      for (size_t next = text.find(password, at + 1);
+           next != std::string::npos && next <= end;
+           next = text.find(password, next + 1)) {
+        end = next + password.size();
+      }
+      out.append(text, copied, at - copied);
+      out += kMask;
+      copied = end;
+      at = text.find(password, end);
+    }
+    out.append(text, copied, std::string::npos);
+    text.swap(out);
   }
   return text;
+}
+
+std::string TableTooLargeText() {
+  return "The FEIN table is larger than " +
+         std::to_string(kMaxFeinTableBytes >> 20) + " MiB (" +
+         std::to_string(kMaxFeinTableBytes) +
+         " bytes), the most a table may hold; the transfer was stopped and "
+         "nothing of it was kept.";
 }
 
 namespace {
@@ -46,6 +78,13 @@ bool Landing::Open(std::string* error) {
 }
 
 bool Landing::Write(const char* data, size_t n, std::string* error) {
+  // Counted here, where every transport's bytes pass: a server that sends
+  // without end is stopped at the limit whatever it announced.
+  if (n > kMaxFeinTableBytes - written_) {
+    *error = TableTooLargeText();
+    return false;
+  }
+  written_ += n;
   IoResult r = file_.Write(data, n);
   if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
   return r.ok();

@@ -4,6 +4,7 @@
 #ifndef VQRVFY_FEIN_FTP_LOCAL_H_
 #define VQRVFY_FEIN_FTP_LOCAL_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,14 +16,21 @@ namespace vqrvfy {
 // Overwrites a secret before its memory goes back to the heap.
 void Wipe(std::string* s);
 
-// Replaces every occurrence of the password in a text meant for the
-// operator. Nothing should put it there; this makes sure.
+// Masks every occurrence of the password in a text meant for the operator,
+// overlapping ones included; the result never contains the password.
+// Nothing should put it there; this makes sure. An empty password changes
+// nothing.
 std::string Scrub(std::string text, const std::string& password);
+
+// The failure of a fetch that passed kMaxFeinTableBytes.
+std::string TableTooLargeText();
 
 // A download lands in a fresh temporary beside its target (created
 // exclusively, never through a link) and replaces the target only when
 // whole and synced, so a broken transfer never leaves a partial table or
 // damages an old one. Abandoned without Commit(), the temporary is removed.
+// More than kMaxFeinTableBytes in all is refused: the Write that would pass
+// it fails with TableTooLargeText().
 class Landing {
  public:
   Landing(Platform* platform, std::string target);
@@ -38,6 +46,7 @@ class Landing {
  private:
   std::string target_;
   Replacement file_;
+  uint64_t written_ = 0;
 };
 
 // A file:// session: copies the file `remote` of `folder` (ending in a

@@ -47,6 +47,7 @@ bool GlobalInit(std::string* error) {
 
 struct Transfer {
   Landing* landing;
+  const std::string* password;
   std::string write_error;
   std::string last_reply;  // the server's last line on the control connection
 };
@@ -68,8 +69,11 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   size_t end = line.rfind('\n');
   if (end != std::string_view::npos) line.remove_prefix(end + 1);
   if (line.empty()) return 0;
-  std::string& reply = static_cast<Transfer*>(user)->last_reply;
-  reply.assign(line.substr(0, 200));
+  auto* t = static_cast<Transfer*>(user);
+  // Masked before it is cut, so that no piece of an echoed password is left.
+  std::string& reply = t->last_reply;
+  reply = Scrub(std::string(line), *t->password);
+  if (reply.size() > 200) reply.resize(200);
   for (char& c : reply) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // a NUL would cut it
   }
@@ -95,6 +99,15 @@ std::string EscapeName(const std::string& name) {
   return out;
 }
 
+// A name from the environment, as it may be shown to the operator.
+std::string Printable(const char* s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.
 bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
@@ -105,7 +118,7 @@ bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
   std::string added;
   if (!ReadWholeFile(platform, extra, &added, &r)) {
     *error =
-        std::string("The certificate file ") + extra +
+        "The certificate file " + Printable(extra) +
         " (VQRVFY_CA_FILE) could not be read: " +
         (r.code == IoCode::kNotRegular ? "not a regular file"
                                           : OsErrorText(r.error));
@@ -123,7 +136,7 @@ bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
   curl_blob blob{block->data(), block->size(), CURL_BLOB_NOCOPY};
   CURLcode c = curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   if (c != CURLE_OK) {
-    *error = std::string("The certificate file ") + extra +
+    *error = "The certificate file " + Printable(extra) +
              " (VQRVFY_CA_FILE) could not be used: " + curl_easy_strerror(c);
     return false;
   }
@@ -133,10 +146,23 @@ bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
 std::string DescribeFailure(CURLcode code, const char* detail,
                             const Transfer& t) {
   if (code == CURLE_WRITE_ERROR && !t.write_error.empty()) return t.write_error;
+  if (code == CURLE_FILESIZE_EXCEEDED) return TableTooLargeText();
   std::string text = curl_easy_strerror(code);
-  if (detail[0] != '\0') {
-    std::string d(detail);
-    while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+  std::string d(detail);
+  while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+  if (code == CURLE_PEER_FAILED_VERIFICATION) {
+    // The operator's way out is VQRVFY_CA_FILE; curl's own words do not say.
+    const char* extra = std::getenv("VQRVFY_CA_FILE");
+    text = "The server's TLS certificate could not be verified";
+    if (!d.empty()) text += " (" + d + ")";
+    if (extra && *extra) {
+      text += " with the system's certificates and those of VQRVFY_CA_FILE, " +
+              Printable(extra) + ".";
+    } else {
+      text += ". To trust a private server, name a PEM file of its "
+              "certificate in VQRVFY_CA_FILE.";
+    }
+  } else if (!d.empty()) {
     text = d.find(text) == std::string::npos ? text + ": " + d : d;
   }
   // An error reply says in the server's words what went wrong.
@@ -156,7 +182,7 @@ bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits
   char detail[CURL_ERROR_SIZE] = {};
   std::string ca_block;
   Landing landing(platform, local);
-  Transfer t{&landing, {}, {}};
+  Transfer t{&landing, &s.password, {}, {}};
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
                                               curl_easy_cleanup);
   if (!curl) {
@@ -181,10 +207,14 @@ bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits
     curl_easy_setopt(c, CURLOPT_USERNAME, s.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.c_str());
   }
-  // With TLS required, libcurl gives up before USER when AUTH TLS fails.
+  // AUTH TLS always comes first, so that a password never goes in the clear
+  // to a server that could have encrypted it; only a server that refuses
+  // AUTH gets plain FTP. Required, libcurl gives up before USER instead. A
+  // server that takes AUTH but fails the handshake or the certificate check
+  // ends the fetch: it never falls back.
   bool tls = s.target.scheme == FtpScheme::kFtps || s.require_tls;
   curl_easy_setopt(c, CURLOPT_USE_SSL,
-                   long(tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+                   long(tls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
@@ -192,6 +222,10 @@ bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits
                    limits.reply_timeout_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second);
+  // A size the server announces ends the fetch early; the landing counts
+  // the bytes in any case.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                   curl_off_t(kMaxFeinTableBytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);

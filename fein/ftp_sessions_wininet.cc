@@ -62,8 +62,9 @@ std::string WinInetText(DWORD code) {
 }
 
 // The server's last reply on this thread's connection, its last line only,
-// without control characters (a NUL would cut the operator's message).
-std::string ServerReply() {
+// without control characters (a NUL would cut the operator's message), the
+// password masked before the line is cut so that no piece of it is left.
+std::string ServerReply(const std::string& password) {
   DWORD error = 0, size = 0;
   ::InternetGetLastResponseInfoA(&error, nullptr, &size);
   if (size == 0) return "";
@@ -77,6 +78,7 @@ std::string ServerReply() {
   }
   size_t end = text.find_last_of("\r\n");
   if (end != std::string::npos) text.erase(0, end + 1);
+  text = Scrub(text, password);
   if (text.size() > 200) text.resize(200);
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
@@ -86,9 +88,10 @@ std::string ServerReply() {
 
 // What went wrong, from the code GetLastError() gave right after the failed
 // call, and the server's own words when it answered with an error reply.
-std::string Describe(const std::string& doing, DWORD code) {
+std::string Describe(const std::string& doing, DWORD code,
+                     const std::string& password) {
   std::string text = doing + ": " + WinInetText(code);
-  std::string reply = ServerReply();
+  std::string reply = ServerReply(password);
   if (!reply.empty() && (reply[0] == '4' || reply[0] == '5')) {
     text += "\r\nServer reply: " + reply;
   }
@@ -130,7 +133,8 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
   InternetHandle internet(
       ::InternetOpenA("vqrvfy", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (internet.get() == nullptr) {
-    *error = Describe("The FTP client could not start", ::GetLastError());
+    *error = Describe("The FTP client could not start", ::GetLastError(),
+                      s.password);
     return false;
   }
   long receive_seconds = limits.reply_timeout_seconds > limits.stall_seconds
@@ -157,7 +161,7 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
                                         INTERNET_FLAG_PASSIVE, 0));
   if (ftp.get() == nullptr) {
     *error = Describe("Could not connect to " + server + " and log in",
-                      ::GetLastError());
+                      ::GetLastError(), s.password);
     return false;
   }
   // The URL's folders, one change each, from where the login lands.
@@ -170,7 +174,7 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
     if (!::FtpSetCurrentDirectoryA(ftp.get(), folder.c_str())) {
       *error = Describe("Could not change to the folder " + folder + " on " +
                             server,
-                        ::GetLastError());
+                        ::GetLastError(), s.password);
       return false;
     }
   }
@@ -183,7 +187,7 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
                                      0));
   if (file.get() == nullptr) {
     *error = Describe("Could not fetch " + remote + " from " + server,
-                      ::GetLastError());
+                      ::GetLastError(), s.password);
     return false;
   }
   char buf[65536];
@@ -191,10 +195,12 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
     DWORD got = 0;
     if (!::InternetReadFile(file.get(), buf, sizeof buf, &got)) {
       *error = Describe("Could not fetch " + remote + " from " + server,
-                        ::GetLastError());
+                        ::GetLastError(), s.password);
       return false;
     }
     if (got == 0) break;
+    // Fails past kMaxFeinTableBytes; the handles close and the transfer
+    // stops.
     if (!landing.Write(buf, got, error)) return false;
   }
   return landing.Commit(error);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Bounded fuzzing: builds the libFuzzer targets with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs each from a copy of its
-# seed corpus for VQRVFY_FUZZ_SECONDS seconds (default 60).
+# seed corpus. VQRVFY_FUZZ_SECONDS (default 300) is the budget for all the
+# targets together, split evenly among them, so that a CI run stays bounded
+# however many targets there are.
 #
-#   bash scripts/fuzz.sh [TARGET...]    record_file verification settings_fein
+#   bash scripts/fuzz.sh [TARGET...]    default: every fuzz/TARGET_fuzz.cc
 #
 # Prints the fuzzer's summary lines only; the whole output of each run stays
 # in build-fuzz/logs/TARGET.log and any failing input in
@@ -12,15 +14,28 @@
 # never reports that it finished. Ends with "N passed, N failed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${VQRVFY_FUZZ_SECONDS:-60}
+budget=${VQRVFY_FUZZ_SECONDS:-300}
+if ! [[ $budget =~ ^[0-9]+$ ]] || [ "$budget" -eq 0 ]; then
+  echo "fuzz: VQRVFY_FUZZ_SECONDS must be a whole number of seconds above 0, not '$budget'" >&2
+  exit 2
+fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(record_file verification settings_fein)
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/*_fuzz.cc; do
+    name=${source#fuzz/}
+    targets+=("${name%_fuzz.cc}")
+  done
+fi
 for target in "${targets[@]}"; do
   if [ ! -f "fuzz/${target}_fuzz.cc" ] || [ ! -d "fuzz/corpus/$target" ]; then
     echo "fuzz: no target '$target' (fuzz/${target}_fuzz.cc and fuzz/corpus/$target/)" >&2
     exit 2
   fi
 done
+# Every target gets at least a second.
+seconds=$((budget / ${#targets[@]}))
+[ "$seconds" -gt 0 ] || seconds=1
+echo "fuzz: ${#targets[@]} targets, ${budget} s in all, ${seconds} s each"
 
 fuzzflags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,9 +58,10 @@ for target in "${targets[@]}"; do
   rm -rf "$artifacts"
   mkdir -p "$artifacts"
   log=build-fuzz/logs/$target.log
-  # The outer timeout only catches a fuzzer that ignores -max_total_time.
+  # The outer timeout only catches a fuzzer that ignores -max_total_time
+  # (and fails it: status 124 or 137).
   status=0
-  timeout --kill-after=30 $((seconds + 300)) "./build-fuzz/${target}_fuzz" \
+  timeout --kill-after=30 $((seconds + 60)) "./build-fuzz/${target}_fuzz" \
     -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$corpus" >"$log" 2>&1 || status=$?
   rm -rf "$corpus"

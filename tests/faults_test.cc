@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "fein/ftp_client.h"
+#include "fein/ftp_limits.h"
 #include "run/module.h"
 #include "tests/ftp_server_fixture.h"
 #include "tests/test_support.h"
@@ -257,29 +258,56 @@ TEST(Faults, UploadFolderTakenAwayBetweenRuns) {
   EXPECT_NE(shown.lines[0].find("Upload Folder could not be created!"), std::string::npos);
 }
 
-TEST(Faults, FeinDownloadBrokenOffByTheServer) {
-  ScratchFolder folder;
-  WriteFile("FTPQDA.CFG", test::SampleSettings());
-  WriteFile("in.dat", TransferFile(3));
-  WriteFile("FEINTBL.FLE", "PROV0001 999999999 ZZ\r\n");  // an earlier table
-  ::mkdir("served", 0755);
-  WriteFile(std::string("served/") + test::kRemoteTableName, std::string(4000, '#') + kTable);
-  test::PyFtpServer server;
-  std::string why;
-  ASSERT_TRUE(server.Start(folder.path(), folder.path() + "/served", "prov", "s3cret",
-                           test::PyFtpServer::Retr::kDrop, &why))
-      << why;
-  int32_t session = OpenSession(server.url().c_str(), "prov", "s3cret", 0);
-  ASSERT_GT(session, 0);
-  test::RecordingDisplay shown;
-  EXPECT_EQ(Verify(Platform::Default(), DefaultFtpClient(), session, &shown), 'E');
-  CloseSession(session);
-  ASSERT_EQ(shown.lines.size(), 1u);
-  EXPECT_NE(shown.lines[0].find("Provider FEIN Table could not be downloaded!"), std::string::npos);
-  EXPECT_EQ(shown.lines[0].find("s3cret"), std::string::npos);
-  EXPECT_EQ(ReadFile("FEINTBL.FLE"), "PROV0001 999999999 ZZ\r\n");
-  EXPECT_FALSE(test::Exists("UPLOAD/ZELKIFTP.TRN") &&
-               ReadFile("UPLOAD/ZELKIFTP.TRN").size() > 0);
+// A download the server breaks off, or one larger than any table may be:
+// the run ends with the download message, the earlier table stays, and
+// nothing is staged.
+TEST(Faults, FeinDownloadThatCannotBeKept) {
+  struct Case {
+    const char* name;
+    test::PyFtpServer::Retr retr;
+    uintmax_t sparse_size;  // 0: the table below, whole
+    const char* client_text_has;
+  };
+  const Case cases[] = {
+      {"broken off by the server", test::PyFtpServer::Retr::kDrop, 0, ""},
+      // Past the limit by more than ASCII mode's line-end changes.
+      {"larger than the limit", test::PyFtpServer::Retr::kNormal,
+       kMaxFeinTableBytes + 4096, "larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    WriteFile("FTPQDA.CFG", test::SampleSettings());
+    WriteFile("in.dat", TransferFile(3));
+    WriteFile("FEINTBL.FLE", "PROV0001 999999999 ZZ\r\n");  // an earlier table
+    ::mkdir("served", 0755);
+    const std::string remote = std::string("served/") + test::kRemoteTableName;
+    WriteFile(remote, std::string(4000, '#') + kTable);
+    if (c.sparse_size) std::filesystem::resize_file(remote, c.sparse_size);
+    test::PyFtpServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(folder.path(), folder.path() + "/served", "prov",
+                             "s3cret", c.retr, &why))
+        << why;
+    int32_t session = OpenSession(server.url().c_str(), "prov", "s3cret", 0);
+    ASSERT_GT(session, 0);
+    test::RecordingDisplay shown;
+    EXPECT_EQ(Verify(Platform::Default(), DefaultFtpClient(), session, &shown), 'E');
+    CloseSession(session);
+    ASSERT_EQ(shown.lines.size(), 1u);
+    EXPECT_NE(shown.lines[0].find("Provider FEIN Table could not be downloaded!"),
+              std::string::npos);
+    EXPECT_NE(shown.lines[0].find(c.client_text_has), std::string::npos)
+        << shown.lines[0];
+    EXPECT_EQ(shown.lines[0].find("s3cret"), std::string::npos);
+    EXPECT_EQ(ReadFile("FEINTBL.FLE"), "PROV0001 999999999 ZZ\r\n");
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      EXPECT_EQ(e.path().filename().string().find("FEINTBL.FLE.tmp-"),
+                std::string::npos);
+    }
+    EXPECT_FALSE(test::Exists("UPLOAD/ZELKIFTP.TRN") &&
+                 ReadFile("UPLOAD/ZELKIFTP.TRN").size() > 0);
+  }
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ bool RunProgram(const std::vector<std::string>& argv, const std::string& input,
 
 bool PyFtpServer::Start(const std::string& work, const std::string& dir,
                         const std::string& user, const std::string& password,
-                        Retr retr, std::string* why) {
+                        const Options& options, std::string* why) {
   static const char* const kRetr[] = {"normal", "drop", "stall", "mute"};
   commands_path_ = work + "/ftp-commands.log";
   std::string log_path = work + "/ftp-server.log";
@@ -189,10 +189,13 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
     *why = std::string("no pipe or log: ") + std::strerror(errno);
     return false;
   }
-  pid_ = Spawn({kPython, VQRVFY_FTP_TEST_SERVER, "--dir", dir, "--user", user,
-                "--password", password, "--commands", commands_path_, "--retr",
-                kRetr[int(retr)]},
-               -1, ready[1], log, why);
+  std::vector<std::string> argv = {
+      kPython, VQRVFY_FTP_TEST_SERVER, "--dir", dir, "--user", user,
+      "--password", password, "--commands", commands_path_,
+      "--retr", kRetr[int(options.retr)]};
+  if (options.echo_password_on_530) argv.push_back("--echo-password-on-530");
+  if (options.may_delete) argv.push_back("--may-delete");
+  pid_ = Spawn(argv, -1, ready[1], log, why);
   ::close(ready[1]);
   ::close(log);
 

@@ -20,6 +20,15 @@ class PyFtpServer {
  public:
   // What the server does on RETR.
   enum class Retr { kNormal, kDrop, kStall, kMute };
+  struct Options {
+    Retr retr = Retr::kNormal;
+    // A failed login is answered "530 Password <what was sent> was
+    // refused.", as a careless server might, so that a test can show the
+    // password never reaches the operator.
+    bool echo_password_on_530 = false;
+    // The user may delete files, so that an injected DELE would take effect.
+    bool may_delete = false;
+  };
 
   PyFtpServer() = default;
   ~PyFtpServer() { Stop(); }
@@ -30,8 +39,15 @@ class PyFtpServer {
   // only). Its files go to `work`. False, with the reason, when it does not
   // come up.
   bool Start(const std::string& work, const std::string& dir,
+             const std::string& user, const std::string& password,
+             const Options& options, std::string* why);
+  bool Start(const std::string& work, const std::string& dir,
              const std::string& user, const std::string& password, Retr retr,
-             std::string* why);
+             std::string* why) {
+    Options o;
+    o.retr = retr;
+    return Start(work, dir, user, password, o, why);
+  }
   void Stop();
 
   // "ftp://127.0.0.1:PORT/"

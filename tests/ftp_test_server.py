@@ -10,6 +10,11 @@ so that a test can prove one was never sent). With --retr it misbehaves on RETR:
           control connections without a final reply
   stall   sends the first half of the file, then sends nothing more
   mute    never answers RETR
+
+With --echo-password-on-530 a failed login is answered with the password
+the client sent ("530 Password <it> was refused."), as a careless server
+might; with --may-delete the user may delete files (DELE), so that an
+injected DELE would take effect.
 """
 import argparse
 import sys
@@ -57,6 +62,14 @@ def make_handler(args):
                 log.write(line + '\n')
             return super().pre_process_command(line, cmd, arg)
 
+        def handle_auth_failed(self, msg, password):
+            if not args.echo_password_on_530:
+                return super().handle_auth_failed(msg, password)
+            # Not through the base class: it would change the password's case.
+            self.respond('530 Password %s was refused.' % password)
+            self.username = ''
+            return None
+
         def ftp_RETR(self, file):
             if args.retr == 'mute':
                 time.sleep(FOREVER)
@@ -80,11 +93,14 @@ def main():
     parser.add_argument('--commands', required=True)
     parser.add_argument('--retr', default='normal',
                         choices=['normal', 'drop', 'stall', 'mute'])
+    parser.add_argument('--echo-password-on-530', action='store_true')
+    parser.add_argument('--may-delete', action='store_true')
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
     if args.user:
-        authorizer.add_user(args.user, args.password, args.dir, perm='elr')
+        authorizer.add_user(args.user, args.password, args.dir,
+                            perm='elrd' if args.may_delete else 'elr')
     else:
         authorizer.add_anonymous(args.dir)
     handler = make_handler(args)

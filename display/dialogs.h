@@ -48,6 +48,10 @@ void FolderInUse(Module& m);
 void FolderLockFailed(Module& m, std::string_view os_text);
 // A settings file longer than its one record would be cut by the rewrite.
 void SettingsTooLong(Module& m, uint64_t size, uint64_t expected);
+// A value to be stamped into the upload file holds a control byte: `what`
+// names the field, `where` its file, `at` its position (from 1).
+void ControlByteInValue(Module& m, std::string_view what, std::string_view where,
+                        size_t at, unsigned char byte);
 // kind is "Transfer" or "Result"; record is the number of the record in the
 // file that could not be read.
 void ReadFailed(Module& m, std::string_view kind, uint64_t record,

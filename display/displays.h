@@ -4,6 +4,7 @@
 #define VQRVFY_DISPLAY_DISPLAYS_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "display/panels.h"
@@ -15,12 +16,29 @@ namespace vqrvfy {
 std::unique_ptr<Display> MakeLogDisplay(int fd);
 
 // "record:PATH": each call appends one JSON line to PATH (one write per
-// line, O_APPEND) and returns at once with event code 0.
+// line, O_APPEND) and returns at once with event code 0. A PATH that cannot
+// be written is said once on stderr, and the dialogs go there from then on
+// as the log display shows them.
 std::unique_ptr<Display> MakeRecordDisplay(const std::string& path);
 
 // The JSON line that the record display writes for a panel, without the
 // line end.
 std::string RecordLine(const PanelView& panel);
+
+// A panel's fields as the record: line and a host's dialog handler show
+// them. TRANSDLG (with its whole data): percent, progress with trailing
+// spaces removed, status up to its NUL. FTPERROR: message up to its first
+// NUL, trailing spaces removed. Fields a panel does not have stay empty;
+// a panel with none of them is recorded by name and mode alone.
+struct PanelFields {
+  std::string panel;
+  int16_t mode = 0;
+  std::string title;
+  std::optional<std::string> percent, progress, status, message;
+};
+PanelFields FieldsOf(const PanelView& panel);
+// The record display's line for those fields, without the line end.
+std::string RecordLine(const PanelFields& fields);
 
 // "tty": the progress dialog drawn in place on the terminal out_fd (title,
 // file-type line, bar with percentage, record line), at most 20 frames a

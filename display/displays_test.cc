@@ -51,6 +51,32 @@ TEST(RecordDisplay, AppendsOneLinePerCallAndNeverTruncates) {
             "{\"panel\":\"FTPERROR\",\"mode\":0,\"title\":\"Error!\",\"message\":\"second\"}\n");
 }
 
+TEST(RecordDisplay, ARecordThatCannotBeWrittenIsSaidAndTheDialogsGoToStderr) {
+  ScratchFolder folder;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int saved = ::dup(2);
+  ::dup2(fds[1], 2);
+  {
+    auto display = MakeRecordDisplay("no-such-folder/rec.jsonl");
+    Panel progress = MakeTransferDialog();
+    ShowPanel(display.get(), progress);
+    Panel error = MakeErrorDialog();
+    SetMessage(error, "VERIFICATION ERROR: Opening VQR Transfer file!");
+    ShowPanel(display.get(), error);
+  }
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(fds[1]);
+  char buf[1024];
+  ssize_t n = ::read(fds[0], buf, sizeof buf);
+  ::close(fds[0]);
+  EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)),
+            "Error!\nThe dialog record no-such-folder/rec.jsonl cannot be written: "
+            "No such file or directory.\nDialogs are shown here instead.\n"
+            "Error!\nVERIFICATION ERROR: Opening VQR Transfer file!\n");
+}
+
 TEST(LogDisplay, WritesErrorDialogsOnlyAsLines) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -69,6 +95,38 @@ TEST(LogDisplay, WritesErrorDialogsOnlyAsLines) {
   EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)),
             "Error!\nUpload Folder could not be created!\n\n"
             "(Possible Network Rights issue...)\n");
+}
+
+// What a terminal display writes for one error dialog.
+std::string ShownOnce(std::unique_ptr<Display> (*make)(int), std::string_view text) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  auto display = make(fds[1]);
+  Panel error = MakeErrorDialog();
+  SetMessage(error, text);
+  ShowPanel(display.get(), error);
+  display.reset();
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  ::close(fds[0]);
+  return out;
+}
+
+std::unique_ptr<Display> TtyOn(int fd) { return MakeTtyDisplay(fd, -1); }
+
+TEST(TerminalDisplays, ControlBytesAreShownNeverObeyed) {
+  // An FTP ID or a server's reply in a message may carry anything.
+  const std::string text = "ID \"\x1b]0;owned\x07\x1b[2J\x7f\x9b\" tab\there\r\nnext";
+  std::string log = ShownOnce(MakeLogDisplay, text);
+  EXPECT_EQ(log, "Error!\nID \"\\x1B]0;owned\\x07\\x1B[2J\\x7F\x9b\" tab\\x09here\nnext\n");
+  std::string tty = ShownOnce(TtyOn, text);
+  EXPECT_NE(tty.find("\\x1B]0;owned\\x07\\x1B[2J\\x7F\\x9B"), std::string::npos) << tty;
+  EXPECT_NE(tty.find("tab\\x09here"), std::string::npos) << tty;
+  EXPECT_EQ(tty.find("\x07"), std::string::npos);
+  EXPECT_EQ(tty.find("\x9b"), std::string::npos);
+  EXPECT_EQ(tty.find("\x1b]"), std::string::npos);
 }
 
 TEST(LogDisplay, SurvivesAClosedPipe) {

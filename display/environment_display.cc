@@ -11,6 +11,9 @@ namespace {
 class EnvironmentDisplayImpl final : public Display {
  public:
   void Show(const PanelView& panel) override { Current()->Show(panel); }
+  int16_t Announce(const FetchNotice& notice) override {
+    return Current()->Announce(notice);
+  }
   void Restore() override {
     if (current_) current_->Restore();
   }

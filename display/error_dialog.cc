@@ -158,6 +158,17 @@ void FolderLockFailed(Module& m, std::string_view os_text) {
       .Nul();
 }
 
+void ControlByteInValue(Module& m, std::string_view what, std::string_view where,
+                        size_t at, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string head = "VERIFICATION ERROR: " + std::string(what) + " in " +
+                     std::string(where) + " holds a control character!";
+  std::string detail = "Character " + std::to_string(at) + " is the byte 0x" +
+                       kHex[byte >> 4] + kHex[byte & 15] +
+                       ", which would split the upload file's records.";
+  Begin(m).Add(head).Add(kCrLf2).Add(detail).Add(kCrLf2).Add(kCannotComplete).Nul();
+}
+
 void SettingsTooLong(Module& m, uint64_t size, uint64_t expected) {
   std::string detail = "It holds " + GroupedNumber(size) +
                        " bytes; a settings file is one record of " +

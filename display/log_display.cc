@@ -1,5 +1,6 @@
 #include "display/displays.h"
 #include "display/quiet_write.h"
+#include "display/visible_text.h"
 
 namespace vqrvfy {
 namespace {
@@ -11,10 +12,12 @@ class LogDisplay final : public Display {
   void Show(const PanelView& panel) override {
     panel.set_event_code(0);
     if (panel.name() != ftperror::kName) return;
-    std::string out = panel.title();
+    // The message carries outside text (an FTP ID, a server's reply):
+    // shown, never obeyed by the terminal.
+    std::string out = VisibleText(panel.title());
     out += '\n';
     for (const std::string& line : SplitLines(ErrorText(panel))) {
-      out += line;
+      out += VisibleText(line);
       out += '\n';
     }
     WriteQuietly(fd_, out);

@@ -127,12 +127,22 @@ int16_t PanelView::event_code() const {
   return int16_t(Get16(block + panel_block::kEventCode.offset));
 }
 
+namespace {
+
+[[noreturn]] void EndProcess(Display* display) {
+  display->Restore();
+  std::_Exit(kEndProcessExitStatus);
+}
+
+}  // namespace
+
 void ShowPanel(Display* display, const PanelView& panel) {
   display->Show(panel);
-  if (panel.event_code() == kEndProcessEvent) {
-    display->Restore();
-    std::_Exit(kEndProcessExitStatus);
-  }
+  if (panel.event_code() == kEndProcessEvent) EndProcess(display);
+}
+
+void AnnounceFetch(Display* display, const FetchNotice& notice) {
+  if (display->Announce(notice) == kEndProcessEvent) EndProcess(display);
 }
 
 void Gswapi(void*, void*, void*, void*, void*, void*, void*) {}

@@ -115,12 +115,23 @@ struct PanelView {
   int16_t event_code() const;
 };
 
+// A notice that is neither a panel nor a GS call: the FEIN table is about
+// to be fetched from `server`, described without user or password.
+struct FetchNotice {
+  std::string_view title;
+  std::string_view server;
+};
+
 // What stands in for the dialog library. Show() displays the panel and puts
 // the operator's event code into the block (0 when there is none).
 class Display {
  public:
   virtual ~Display() = default;
   virtual void Show(const PanelView& panel) = 0;
+  // Tells of a fetch about to start; returns the event code, as Show()
+  // leaves it in a block. Never recorded and never counted as a GS call: by
+  // default nothing is shown.
+  virtual int16_t Announce(const FetchNotice&) { return 0; }
   // Called before the process ends on event code -8010.
   virtual void Restore() {}
   // Called as each VQRVFY call returns (never through GS): a display that
@@ -143,6 +154,8 @@ inline void ShowPanel(Display* display, Panel& panel) {
   ShowPanel(display, PanelView{panel.block.data(), panel.definition.data(),
                                panel.work.data(), panel.data.data()});
 }
+// The FETCH notice, ending the process on event code -8010 as GS does.
+void AnnounceFetch(Display* display, const FetchNotice& notice);
 
 // GSWAPI: the dialog layer's own entry for outside callers. It takes seven
 // addresses and has nothing to do with them in this layer.

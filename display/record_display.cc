@@ -1,7 +1,10 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "display/displays.h"
 #include "display/quiet_write.h"
+#include "display/visible_text.h"
 
 namespace vqrvfy {
 namespace {
@@ -36,42 +39,71 @@ void AppendKey(std::string* out, const char* key, std::string_view value) {
 
 class RecordDisplay final : public Display {
  public:
-  explicit RecordDisplay(const std::string& path) : fd_(OpenForAppend(path)) {}
+  explicit RecordDisplay(const std::string& path)
+      : path_(path), fd_(OpenForAppend(path)) {
+    if (fd_ < 0) GiveUp(std::strerror(errno));
+  }
   ~RecordDisplay() override {
     if (fd_ >= 0) CloseQuietly(fd_);
   }
 
   void Show(const PanelView& panel) override {
     panel.set_event_code(0);
-    std::string line = RecordLine(panel);
-    line += '\n';
-    // A full disk loses the line, never the run.
-    if (fd_ >= 0) WriteAppended(fd_, line);
+    if (fd_ >= 0 && !WriteAppended(fd_, RecordLine(panel) + '\n')) {
+      GiveUp(errno == 0 ? "not every byte was written" : std::strerror(errno));
+    }
+    // A record that cannot be kept never loses the run, nor an error the
+    // operator must see.
+    if (fallback_) fallback_->Show(panel);
   }
 
  private:
+  // Says once, on standard error, that the record is not being kept, and
+  // shows the dialogs there from then on.
+  void GiveUp(const std::string& why) {
+    if (fd_ >= 0) CloseQuietly(fd_);
+    fd_ = -1;
+    WriteQuietly(2, VisibleText("Error!\nThe dialog record " + path_ +
+                                " cannot be written: " + why +
+                                ".\nDialogs are shown here instead.\n"));
+    fallback_ = MakeLogDisplay(2);
+  }
+
+  std::string path_;
   int fd_;
+  std::unique_ptr<Display> fallback_;
 };
 
 }  // namespace
 
-std::string RecordLine(const PanelView& panel) {
-  std::string name = panel.name();
-  std::string out = "{\"panel\":";
-  AppendJsonString(&out, name);
-  out += ",\"mode\":" + std::to_string(panel.display_mode());
+PanelFields FieldsOf(const PanelView& panel) {
+  PanelFields f;
+  f.panel = panel.name();
+  f.mode = panel.display_mode();
+  f.title = panel.title();
   const char* d = reinterpret_cast<const char*>(panel.data);
-  if (name == transdlg::kName && panel.data_length() >= transdlg::kDataSize) {
+  if (f.panel == transdlg::kName && panel.data_length() >= transdlg::kDataSize) {
     using namespace transdlg;
-    AppendKey(&out, "title", panel.title());
-    AppendKey(&out, "percent", {d + kPercentDone.offset, kPercentDone.width});
-    AppendKey(&out, "progress",
-              TrimRight({d + kProgressLine.offset, kProgressLine.width}));
-    AppendKey(&out, "status", TextOf(d + kStatusLine.offset, kStatusLine.width));
-  } else if (name == ftperror::kName) {
-    AppendKey(&out, "title", panel.title());
-    AppendKey(&out, "message", ErrorText(panel));
+    f.percent.emplace(d + kPercentDone.offset, kPercentDone.width);
+    f.progress.emplace(TrimRight({d + kProgressLine.offset, kProgressLine.width}));
+    f.status.emplace(TextOf(d + kStatusLine.offset, kStatusLine.width));
+  } else if (f.panel == ftperror::kName) {
+    f.message = ErrorText(panel);
   }
+  return f;
+}
+
+std::string RecordLine(const PanelView& panel) { return RecordLine(FieldsOf(panel)); }
+
+std::string RecordLine(const PanelFields& f) {
+  std::string out = "{\"panel\":";
+  AppendJsonString(&out, f.panel);
+  out += ",\"mode\":" + std::to_string(f.mode);
+  if (f.percent || f.message) AppendKey(&out, "title", f.title);
+  if (f.percent) AppendKey(&out, "percent", *f.percent);
+  if (f.progress) AppendKey(&out, "progress", *f.progress);
+  if (f.status) AppendKey(&out, "status", *f.status);
+  if (f.message) AppendKey(&out, "message", *f.message);
   out += '}';
   return out;
 }

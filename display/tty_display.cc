@@ -27,6 +27,7 @@
 
 #include "display/displays.h"
 #include "display/quiet_write.h"
+#include "display/visible_text.h"
 
 namespace vqrvfy {
 namespace {
@@ -80,16 +81,23 @@ size_t LineRoom(int fd) {
   return room < kMinWidth ? kMinWidth : room;
 }
 
-// Module text is 8-bit (Latin-1): control characters become blanks, and
-// bytes from 0x80 on are spelled in UTF-8 where the terminal expects it.
-// Cut or padded to `width` columns when width is given.
+// Module text is 8-bit (Latin-1): control characters (C0, DEL and C1) are
+// shown as "\xHH", never obeyed, and bytes from 0xA0 on are spelled in UTF-8
+// where the terminal expects it. Cut or padded to `width` columns when width
+// is given; an escape is never cut in two.
 std::string ForTerminal(std::string_view text, bool utf8, size_t width,
                         bool pad) {
   std::string out;
   size_t cols = 0;
   for (unsigned char c : text) {
     if (cols == width) break;
-    if (c < 0x20 || c == 0x7F) c = ' ';
+    if (IsControlByte(c, true)) {
+      std::string escaped = EscapedByte(c);
+      if (cols + escaped.size() > width) break;
+      out += escaped;
+      cols += escaped.size();
+      continue;
+    }
     if (c >= 0x80 && utf8) {
       out += char(0xC0 | (c >> 6));
       out += char(0x80 | (c & 0x3F));
@@ -245,7 +253,8 @@ class TtyDisplay final : public Display {
     std::vector<std::string> lines;
     size_t longest = title.size() + 4;
     for (const std::string& line : SplitLines(message)) {
-      for (std::string& piece : Wrap(line, inner)) {
+      // Escaped before wrapping, so that no escape is cut off.
+      for (std::string& piece : Wrap(VisibleText(line, true), inner)) {
         if (piece.size() > longest) longest = piece.size();
         lines.push_back(std::move(piece));
       }

@@ -2,6 +2,7 @@
 // FTP session into FEINTBL.FLE, searched for the provider's FTP ID, and the
 // FEIN found is kept in the settings record and file.
 #include <cstring>
+#include <iterator>
 
 #include "display/dialogs.h"
 #include "fein/ftp_client.h"
@@ -22,7 +23,36 @@ static_assert(Tiles(kLength, {kFtpId, {8, 1}, kFein, {18, 1}, kSuffix}));
 static_assert(fein_record::kLength == kFeinRecordLength);
 
 constexpr char kRemoteName[] = "'QDA.PZELKVQR.CLNC'";
+constexpr char kFetchTitle[] = "Fetching the FEIN table";
 constexpr size_t kErrorBufferSize = 500;
+
+struct StampedValue {
+  Field field;
+  const char* what;
+};
+
+// Finds the first value that holds a control byte, shows why and ends the
+// run; kGoOn when every value is clean.
+Flow CheckStampedValues(Module& m, const char* data, const StampedValue* values,
+                        size_t count, std::string_view where) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* value = data + values[i].field.offset;
+    size_t at = FindControlByte(value, values[i].field.width);
+    if (at == std::string_view::npos) continue;
+    message::ControlByteInValue(m, values[i].what, where, at + 1,
+                                static_cast<unsigned char>(value[at]));
+    return AbortRun(m);
+  }
+  return Flow::kGoOn;
+}
+
+constexpr StampedValue kSettingsValues[] = {
+    {settings::kProviderFtpId, "Provider FTP ID"},
+    {settings::kHeaderCode, "Header Code"},
+    {settings::kHeaderText1, "Header Text 1"},
+    {settings::kHeaderText2, "Header Text 2"}};
+constexpr StampedValue kTableValues[] = {{fein_record::kFein, "Provider FEIN"},
+                                         {fein_record::kSuffix, "FEIN Suffix"}};
 
 bool IsProvider(Module& m, const char* record) {
   char key[8];
@@ -49,6 +79,9 @@ Flow DownloadFeinTable(Module& m) {
     message::DirectoryTooLong(m, room, TextOf(m.current_directory).size());
     return AbortRun(m);
   }
+  // A host's handler learns where the table comes from before the wait.
+  AnnounceFetch(m.services.display,
+                {kFetchTitle, ftp->DescribeServer(session)});
   int32_t result = ftp->FetchRemoteFile(session, std::string(local).c_str(),
                                         kRemoteName, 0, 0);
   m.hs[hs::kDownloadFlag.offset] = '1';
@@ -67,6 +100,12 @@ Flow CheckProviderFein(Module& m) {
   if (m.settings_file_size > settings::kSize) {
     message::SettingsTooLong(m, m.settings_file_size, settings::kSize);
     return AbortRun(m);
+  }
+  // Values stamped into every record must not split it.
+  if (CheckStampedValues(m, m.settings_record.data(), kSettingsValues,
+                         std::size(kSettingsValues),
+                         settings::kFileName) == Flow::kEnded) {
+    return Flow::kEnded;
   }
   if (DownloadFeinTable(m) == Flow::kEnded) return Flow::kEnded;
 
@@ -91,6 +130,10 @@ Flow CheckProviderFein(Module& m) {
       return AbortRun(m);
     }
     if (IsProvider(m, table.record())) break;
+  }
+  if (CheckStampedValues(m, table.record(), kTableValues, std::size(kTableValues),
+                         "the FEIN table") == Flow::kEnded) {
+    return Flow::kEnded;
   }
   std::memcpy(m.settings(settings::kProviderFein),
               table.record() + fein_record::kFein.offset, fein_record::kFein.width);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fein/ftp_client.h"
+#include "fein/ftp_limits.h"
 #include "run/module.h"
 #include "tests/ftp_server_fixture.h"
 #include "tests/test_support.h"
@@ -327,6 +328,65 @@ TEST_F(FeinCheck, OverAFolderSessionWithoutTheTable) {
   CloseSession(session);
 }
 
+TEST_F(FeinCheck, TableLargerThanTheLimit) {
+  const std::string served = folder_.path() + "/served";
+  std::filesystem::create_directories(served);
+  const std::string remote = served + "/" + test::kRemoteTableName;
+  WriteFile(remote, "PROV0001 123456789 01\n");
+  std::filesystem::resize_file(remote, kMaxFeinTableBytes + 1);  // sparse
+  int32_t session = OpenSession(("file://" + served + "/").c_str(), "", "", 0);
+  SetSession(session);
+  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+  Flow flow = CheckProviderFein(m());
+  char text[500];
+  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
+  CloseSession(session);
+  EXPECT_NE(std::string(text).find("larger than"), std::string::npos) << text;
+  ExpectEnded(flow, NotDownloaded(text));
+  EXPECT_FALSE(test::Exists(table_path()));
+  for (const auto& e : std::filesystem::directory_iterator(folder_.path())) {
+    EXPECT_EQ(e.path().filename().string().find("FEINTBL.FLE"),
+              std::string::npos);
+  }
+}
+
+// A server that repeats the password it was sent in its refusal: the
+// operator sees the refusal, never the password.
+TEST_F(FeinCheck, RefusalThatRepeatsThePassword) {
+  const std::string served = folder_.path() + "/served";
+  std::filesystem::create_directories(served);
+  WriteFile(served + "/" + test::kRemoteTableName, "PROV0001 123456789 01\n");
+  test::PyFtpServer server;
+  test::PyFtpServer::Options options;
+  options.echo_password_on_530 = true;
+  std::string why;
+  ASSERT_TRUE(server.Start(folder_.path(), served, "prov", "Pw-7f3q!x",
+                           options, &why))
+      << why;
+  const std::string sent = "Wr0ng-Pw-4y9k";
+  int32_t session =
+      OpenSession(server.url().c_str(), "prov", sent.c_str(), 0);
+  SetSession(session);
+  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+  Flow flow = CheckProviderFein(m());
+  char text[500];
+  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
+  CloseSession(session);
+  ASSERT_NE(server.Commands().find("PASS " + sent), std::string::npos);
+  const std::string client_text(text);
+  EXPECT_NE(client_text.find("530 Password ***** was refused."),
+            std::string::npos)
+      << client_text;
+  EXPECT_EQ(client_text.find(sent), std::string::npos) << client_text;
+  ExpectEnded(flow, NotDownloaded(client_text));
+  const std::string shown(m().error_message(),
+                          m().error_dialog.data.size());
+  EXPECT_EQ(shown.find(sent), std::string::npos);
+  for (const std::string& line : display_.lines) {
+    EXPECT_EQ(line.find(sent), std::string::npos) << line;
+  }
+}
+
 TEST_F(FeinCheck, OverFtp) {
   const std::string served = folder_.path() + "/served";
   std::filesystem::create_directories(served);
@@ -342,6 +402,76 @@ TEST_F(FeinCheck, OverFtp) {
   StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
   ExpectFound(CheckProviderFein(m()), "12345678901");
   CloseSession(session);
+}
+
+}  // namespace
+}  // namespace vqrvfy
+
+namespace vqrvfy {
+namespace {
+
+// Values stamped into every record of the upload file must not split it:
+// a control byte in any of them ends the run before anything is written.
+TEST_F(FeinCheck, ControlBytesInStampedValuesEndTheRun) {
+  struct Case {
+    const char* name;
+    Field field;  // of the settings record, or none
+    std::string value;
+    std::string table_line;
+    std::string message;
+  };
+  const std::string good_line = "PROV0001 123456789 01";
+  auto msg = [](const std::string& what, const std::string& where, int at,
+                const std::string& hex) {
+    return "VERIFICATION ERROR: " + what + " in " + where +
+           " holds a control character!\r\n\r\nCharacter " + std::to_string(at) +
+           " is the byte 0x" + hex + ", which would split the upload file's records." +
+           kCannot + std::string(1, '\0');
+  };
+  const Case cases[] = {
+      {"CR LF in a header text", settings::kHeaderText1, "ACME\r\nPLAN", good_line,
+       msg("Header Text 1", "FTPQDA.CFG", 5, "0D")},
+      {"an escape in the second header text", settings::kHeaderText2, "\x1b[2J", good_line,
+       msg("Header Text 2", "FTPQDA.CFG", 1, "1B")},
+      {"DEL in the header code", settings::kHeaderCode, "QDA\x7f", good_line,
+       msg("Header Code", "FTPQDA.CFG", 4, "7F")},
+      {"a tab in the FTP ID", settings::kProviderFtpId, "PROV\t001", good_line,
+       msg("Provider FTP ID", "FTPQDA.CFG", 5, "09")},
+      {"a control byte in the table's FEIN", {}, "", "PROV0001 1234\x01" "6789 01",
+       msg("Provider FEIN", "the FEIN table", 5, "01")},
+      {"an escape in the table's suffix", {}, "", "PROV0001 123456789 \x1b" "A",
+       msg("FEIN Suffix", "the FEIN table", 1, "1B")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    ScriptedClient ftp;
+    ftp.table = Lines({c.table_line});
+    ftp.hs = blocks_.hs.data();
+    display_.lines.clear();
+    std::string s = Settings("PROV0001");
+    if (c.field.width > 0) s.replace(c.field.offset, c.value.size(), c.value);
+    StartUpWith(&ftp, s);
+    EXPECT_EQ(CheckProviderFein(m()), Flow::kEnded);
+    EXPECT_EQ(blocks_.result(), 'E');
+    EXPECT_EQ(MessageBytes(c.message.size()), c.message);
+    EXPECT_EQ(display_.lines.size(), 1u);
+    EXPECT_EQ(ReadFile("FTPQDA.CFG"), s);
+    // Refused settings end the run before the download.
+    bool from_settings = c.field.width > 0;
+    EXPECT_EQ(ftp.calls.empty(), from_settings);
+    EXPECT_EQ(blocks_.hs[hs::kDownloadFlag.offset], from_settings ? 'h' : '1');
+  }
+  // NUL only ends a text: it is not refused.
+  ScratchFolder scratch;
+  ScriptedClient ftp;
+  ftp.table = Lines({good_line});
+  ftp.hs = blocks_.hs.data();
+  display_.lines.clear();
+  std::string s = Settings("PROV0001");
+  s.replace(settings::kHeaderText1.offset, 3, std::string("AB\0", 3));
+  StartUpWith(&ftp, s);
+  ExpectFound(CheckProviderFein(m()), "12345678901");
 }
 
 }  // namespace

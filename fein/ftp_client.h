@@ -4,6 +4,7 @@
 #define VQRVFY_FEIN_FTP_CLIENT_H_
 
 #include <cstdint>
+#include <string>
 
 #include "run/flow.h"
 
@@ -25,6 +26,10 @@ class FtpClient {
   // Puts the description of the session's last failure into buf as
   // NUL-terminated text of at most size bytes. Never contains a password.
   virtual int32_t ReadLastError(int32_t session, char* buf, int32_t size) = 0;
+  // The session's server as the operator may be shown it: scheme, host,
+  // port and folder (for file:// the folder), never a user or password.
+  // "" when the session is not open or the client cannot tell.
+  virtual std::string DescribeServer(int32_t) { return ""; }
 };
 
 // The client of this build, shared by every call in the process.

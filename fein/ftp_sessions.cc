@@ -82,6 +82,12 @@ class SessionTable {
     return true;
   }
 
+  std::string Describe(int32_t handle) {
+    TableLock hold(&lock_);
+    auto it = sessions_.find(handle);
+    return it == sessions_.end() ? "" : DescribeTarget(it->second.target);
+  }
+
   std::string Error(int32_t handle) {
     TableLock hold(&lock_);
     auto it = sessions_.find(handle);
@@ -145,6 +151,10 @@ class SessionFtpClient final : public FtpClient {
     return ok ? 0 : -1;
   }
 
+  std::string DescribeServer(int32_t session) override {
+    return Table().Describe(session);
+  }
+
   int32_t ReadLastError(int32_t session, char* buf, int32_t size) override {
     if (buf == nullptr || size <= 0) return -1;
     std::string text = Table().Error(session);
@@ -164,6 +174,12 @@ FtpClient* DefaultFtpClient() {
 
 int32_t OpenSession(const char* url, const char* user, const char* password,
                     uint32_t flags) {
+  // Checked here, for every scheme and both transports: a CR LF in the user
+  // or password would let the caller's text run as commands of its own.
+  if ((user && HasControlCharacter(user)) ||
+      (password && HasControlCharacter(password))) {
+    return -1;
+  }
   FtpTarget target;
   if (!ParseFtpUrl(url ? url : "", &target)) return -1;
   return Table().Open(std::move(target), user, password, flags);

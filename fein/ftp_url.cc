@@ -21,6 +21,10 @@ bool IsAlnum(char c) {
          (c >= '0' && c <= '9');
 }
 
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -40,7 +44,7 @@ bool DecodePath(std::string_view path, std::string* decoded) {
       int hi = HexValue(path[i + 1]), lo = HexValue(path[i + 2]);
       if (hi < 0 || lo < 0) return false;
       c = char(hi * 16 + lo);
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+      if (IsControl(c)) return false;
       i += 2;
     } else if (!IsAlnum(c) && !std::strchr("-._~!$&'()*+,;=:@/", c)) {
       return false;
@@ -88,7 +92,15 @@ bool ValidAuthority(std::string_view a) {
 
 }  // namespace
 
+bool HasControlCharacter(std::string_view s) {
+  for (char c : s) {
+    if (IsControl(c)) return true;
+  }
+  return false;
+}
+
 bool ParseFtpUrl(std::string_view url, FtpTarget* target) {
+  if (HasControlCharacter(url)) return false;
   std::string_view rest = url;
   std::string scheme;
   if (TakePrefix(&rest, "ftp://")) {
@@ -142,6 +154,19 @@ bool ParseFtpUrl(std::string_view url, FtpTarget* target) {
   }
   target->path = decoded;
   return true;
+}
+
+std::string DescribeTarget(const FtpTarget& target) {
+  if (target.scheme == FtpScheme::kFile) {
+    return (target.folder.empty() || target.folder.front() != '/' ? "file:///"
+                                                                  : "file://") +
+           target.folder;
+  }
+  std::string out = target.scheme == FtpScheme::kFtps ? "ftps://" : "ftp://";
+  bool v6 = target.host.find(':') != std::string::npos;
+  out += v6 ? "[" + target.host + "]" : target.host;
+  if (target.port != 0) out += ":" + std::to_string(target.port);
+  return out + target.path;
 }
 
 }  // namespace vqrvfy

@@ -28,8 +28,19 @@ struct FtpTarget {
 
 // False when the URL is not of one of the forms above: a missing or other
 // scheme, credentials or a query in the URL, a port out of range, a path
-// that does not end in '/', a bad percent-escape.
+// that does not end in '/', a bad percent-escape, a control character
+// (raw or escaped).
 bool ParseFtpUrl(std::string_view url, FtpTarget* target);
+
+// True when s holds a byte below 0x20 or 0x7F: in a URL, user or password
+// such a byte would end an FTP command early and start another.
+bool HasControlCharacter(std::string_view s);
+
+// The server as an operator may be shown it, from the parts alone (so never
+// with a user or password): scheme://host[:port]/dir/ with the path
+// decoded, an IPv6 host in brackets; for file:// the folder, as
+// file:///dir/ (file:///C:/dir/ on Windows).
+std::string DescribeTarget(const FtpTarget& target);
 
 }  // namespace vqrvfy
 

@@ -87,5 +87,28 @@ TEST(FtpUrl, RejectedForms) {
   EXPECT_EQ(OpenSession(nullptr, "prov", "secret", 0), -1);
 }
 
+TEST(FtpUrl, SessionDescribedByItsServerAlone) {
+  struct Case {
+    const char* url;
+    const char* described;
+  };
+  const Case cases[] = {
+      {"ftp://127.0.0.1/", "ftp://127.0.0.1/"},
+      {"FTP://Host:2121/Dir/a%20b/", "ftp://Host:2121/Dir/a b/"},
+      {"ftps://host:990/in/", "ftps://host:990/in/"},
+      {"ftp://[::1]:21/x/", "ftp://[::1]:21/x/"},
+      {"file:///srv/my%20tables/", "file:///srv/my tables/"},
+  };
+  FtpClient* client = DefaultFtpClient();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    int32_t session = OpenSession(c.url, "prov", "s3cret-pw", 0);
+    ASSERT_GE(session, 1);
+    EXPECT_EQ(client->DescribeServer(session), c.described);
+    CloseSession(session);
+    EXPECT_EQ(client->DescribeServer(session), "");
+  }
+}
+
 }  // namespace
 }  // namespace vqrvfy

@@ -27,6 +27,8 @@
  *   folder across the call.
  * - Nothing throws across these entries and the library installs no signal
  *   handlers.
+ * - A host that draws its own dialogs registers a VqrvfyDialogHandler with
+ *   VqrvfySetDialogHandler; VqrvfyVersion names the library's version.
  * - The environment variables VQRVFY_DISPLAY, VQRVFY_PAUSE_MS and
  *   VQRVFY_CA_FILE tune how the module shows its dialogs, how long it pauses
  *   at the end of a verification and which extra TLS certificates it trusts.
@@ -103,13 +105,50 @@ VQRVFY_EXPORT void VQRVFY_CALL GSWINAPI(void *a1, void *a2, void *a3, void *a4,
  * ftps://host[:port]/[dir/] or file:///absolute/dir/ (on Windows
  * file:///C:/dir/). user and password may
  * be empty or NULL. Returns a handle of 1 or more for
- * TransferControl.FtpSession, or -1 when the URL is not of those forms.
- * Opening does not connect; failures show at the first fetch. */
+ * TransferControl.FtpSession, or -1 when the URL is not of those forms or
+ * when the URL, user or password holds a control character (a byte below
+ * 0x20, or 0x7F), which would end an FTP command early. Opening does not
+ * connect; failures show at the first fetch. An ftp:// session uses TLS
+ * (AUTH TLS) whenever the server offers it, so a password never travels in
+ * the clear to a server that could have encrypted it; with
+ * VQRVFY_FTP_REQUIRE_TLS it demands TLS. A FEIN table larger than 32 MiB is
+ * refused. */
 VQRVFY_EXPORT int32_t VQRVFY_CALL FtpOpenSession(const char *url,
                                                  const char *user,
                                                  const char *password,
                                                  uint32_t flags);
 VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session);
+
+/* A host's own dialogs. From the next call on, every GS call of this process
+ * goes to the handler (on the host's thread, once per GS call), plus one
+ * FETCH notice as the FEIN table fetch starts, instead of the display that
+ * VQRVFY_DISPLAY picks; NULL goes back to that display. The handler returns
+ * the event code that GS would have received: 0, or -8010 to end the
+ * process at once with exit status 3, as GS does (any other value counts as
+ * 0). Strings are NUL-terminated, hold the module's bytes as they are
+ * (control characters included: escape them before showing them on a
+ * terminal), and are valid only during the handler's call. The FETCH notice
+ * has mode 0, a title, the server (scheme://host[:port]/dir/, or
+ * file:///dir/) in message and the other fields NULL; it is no GS call and
+ * never reaches the record: display. The handler may call
+ * VqrvfySetDialogHandler, but not VQRVFY or GS. */
+typedef struct VqrvfyDialog {
+  uint32_t size;        /* sizeof(VqrvfyDialog): fields are only ever added at the end */
+  const char *panel;    /* "TRANSDLG", "FTPERROR", another panel's name, or the notice "FETCH" */
+  int32_t mode;         /* the panel's mode, as the record: line's "mode" */
+  const char *title;    /* the window title */
+  const char *percent;  /* TRANSDLG: PercentDone's three characters, as computed; else NULL */
+  const char *progress; /* TRANSDLG: ProgressLine, trailing spaces removed; else NULL */
+  const char *status;   /* TRANSDLG: StatusLine up to its NUL; else NULL */
+  const char *message;  /* FTPERROR: ErrorMessage up to its first NUL, trailing spaces
+                           removed; FETCH: the server being asked (no user, no password) */
+} VqrvfyDialog;
+typedef int32_t (VQRVFY_CALL *VqrvfyDialogHandler)(const VqrvfyDialog *dialog, void *context);
+VQRVFY_EXPORT void VQRVFY_CALL VqrvfySetDialogHandler(VqrvfyDialogHandler handler,
+                                                      void *context);
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+VQRVFY_EXPORT const char *VQRVFY_CALL VqrvfyVersion(void);
 
 /* Holding the working folder. A host that must keep the current directory
  * to itself past a VQRVFY call (to read or send the upload file before

@@ -114,6 +114,18 @@ inline int32_t LoadI32(const char* p) {
                  uint32_t(b[3]) << 24);
 }
 
+// The position of the first byte of a field that would end or split a line
+// of the upload file, or a command, where the field is stamped or sent:
+// below 0x20 other than NUL (which only ends a text), or 0x7F. npos when
+// there is none.
+inline size_t FindControlByte(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if ((c < 0x20 && c != 0) || c == 0x7F) return i;
+  }
+  return std::string_view::npos;
+}
+
 // Builds a text field from pieces, as every path and message is built: each
 // piece is written after the last; a piece that does not fit whole is cut
 // to the room left and ends the building; bytes after the last one written

@@ -4,11 +4,17 @@
 #include <cstring>
 #include <new>
 
+#include "display/handler_display.h"
 #include "display/panels.h"
 #include "fein/ftp_client.h"
 #include "run/folder_lock.h"
 #include "run/module.h"
 #include "vqrvfy.h"
+
+// The project's version, from CMake.
+#ifndef VQRVFY_VERSION
+#error "VQRVFY_VERSION must come from the build"
+#endif
 
 namespace vqrvfy {
 namespace {
@@ -33,7 +39,7 @@ Module& ProcessModule() {
   // One set of working state for the process, as hosts expect; never
   // destroyed, so a host that calls during its own exit still finds it.
   static Module* module = new Module(
-      {Platform::Default(), EnvironmentDisplay(), DefaultFtpClient()});
+      {Platform::Default(), ProcessDisplay(), DefaultFtpClient()});
   return *module;
 }
 
@@ -60,7 +66,7 @@ VQRVFY_EXPORT void VQRVFY_CALL GS(void* panelBlock, void* panelDefinition,
                                   void* panelWork, void* panelData) {
   if (!panelBlock || !panelDefinition || !panelData) return;
   try {
-    vqrvfy::ShowPanel(vqrvfy::EnvironmentDisplay(),
+    vqrvfy::ShowPanel(vqrvfy::ProcessDisplay(),
                       vqrvfy::PanelView{static_cast<uint8_t*>(panelBlock),
                                         static_cast<uint8_t*>(panelDefinition),
                                         static_cast<uint8_t*>(panelWork),
@@ -91,6 +97,13 @@ VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session) {
   } catch (...) {
   }
 }
+
+VQRVFY_EXPORT void VQRVFY_CALL VqrvfySetDialogHandler(VqrvfyDialogHandler handler,
+                                                      void* context) {
+  vqrvfy::SetDialogHandler(handler, context);
+}
+
+VQRVFY_EXPORT const char* VQRVFY_CALL VqrvfyVersion(void) { return VQRVFY_VERSION; }
 
 VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyHoldFolder(void) {
   static_assert(vqrvfy::kHeld == VQRVFY_HOLD_OK &&

@@ -36,6 +36,8 @@ using OpenFn = int32_t(VQRVFY_CALL*)(const char*, const char*, const char*,
 using CloseFn = void(VQRVFY_CALL*)(int32_t);
 using HoldFn = int32_t(VQRVFY_CALL*)();
 using ReleaseFn = void(VQRVFY_CALL*)();
+using SetHandlerFn = void(VQRVFY_CALL*)(VqrvfyDialogHandler, void*);
+using VersionFn = const char*(VQRVFY_CALL*)();
 
 struct Library {
   HMODULE module = nullptr;
@@ -44,6 +46,8 @@ struct Library {
   CloseFn close = nullptr;
   HoldFn hold = nullptr;
   ReleaseFn release = nullptr;
+  SetHandlerFn set_handler = nullptr;
+  VersionFn version = nullptr;
   std::string missing;  // exports not found
 };
 
@@ -73,6 +77,9 @@ Library Load() {
   lib.close = Entry<CloseFn>(lib.module, "FtpCloseSession", &lib.missing);
   lib.hold = Entry<HoldFn>(lib.module, "VqrvfyHoldFolder", &lib.missing);
   lib.release = Entry<ReleaseFn>(lib.module, "VqrvfyReleaseFolder", &lib.missing);
+  lib.set_handler =
+      Entry<SetHandlerFn>(lib.module, "VqrvfySetDialogHandler", &lib.missing);
+  lib.version = Entry<VersionFn>(lib.module, "VqrvfyVersion", &lib.missing);
   return lib;
 }
 
@@ -576,7 +583,7 @@ void SessionUrls(Host& h, const Context&, Outcome* o) {
 
 // A file:// session on a folder "tables" of the current folder that holds
 // the FEIN table.
-int32_t FolderSession(Host& h, Outcome* o) {
+int32_t FolderSession(Host& h, Outcome* o, std::string* url_out = nullptr) {
   ::CreateDirectoryA("tables", nullptr);
   WriteAll(std::string("tables\\") + kRemoteTable, FeinTable("\r\n"));
   std::string url = "file:///" + CurrentFolder() + "\\tables\\";
@@ -585,6 +592,7 @@ int32_t FolderSession(Host& h, Outcome* o) {
   }
   int32_t session = h.lib().open(url.c_str(), nullptr, nullptr, 0);
   o->Check(session >= 1, "FtpOpenSession(" + url + ") gave " + std::to_string(session));
+  if (url_out != nullptr) *url_out = url;
   return session;
 }
 
@@ -653,6 +661,71 @@ void HeldFolder(Host& h, const Context&, Outcome* o) {
   h.lib().close(session);
 }
 
+// A host that draws its own dialogs: each dialog as one line of its
+// fields, "<null>" where the module gives none.
+std::string FieldText(const char* s) { return s ? s : "<null>"; }
+
+int32_t VQRVFY_CALL KeepDialog(const VqrvfyDialog* d, void* context) {
+  auto* seen = static_cast<std::vector<std::string>*>(context);
+  seen->push_back(std::to_string(d->size) + "|" + FieldText(d->panel) + "|" +
+                  std::to_string(d->mode) + "|" + FieldText(d->title) + "|" +
+                  FieldText(d->percent) + "|" + FieldText(d->progress) + "|" +
+                  FieldText(d->status) + "|" + FieldText(d->message) + "\n");
+  return 0;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l;
+  return out;
+}
+
+// The handler gets the FETCH notice naming the folder session, then the
+// refresh, then an error dialog, and the record display nothing; once
+// unregistered, the record display is back.
+void HostDialogs(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("host-dialogs");
+  std::string url;
+  int32_t session = FolderSession(h, o, &url);
+  std::vector<std::string> seen;
+  h.lib().set_handler(KeepDialog, &seen);
+  Blocks b;
+  h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
+  o->Same(std::string(1, b.result()), "U", "result code");
+  const std::string size = std::to_string(sizeof(VqrvfyDialog));
+  o->Same(Joined(seen),
+          size + "|FETCH|0|Fetching the FEIN table|<null>|<null>|<null>|" + url +
+              "\n" + size +
+              "|TRANSDLG|1|File Verification|125|Verifying record count and "
+              "structure of TRANSFER FILE                  file.|Verifying: "
+              "Processing record -          5|<null>\n",
+          "the dialogs of a run ending in U");
+
+  seen.clear();
+  Blocks e;
+  h.RunTransfer(&e, "", "00000000", session);
+  o->Same(std::string(1, e.result()), "E", "result code of an empty file");
+  const std::string message =
+      "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10";
+  o->Same(Joined(seen), size + "|FTPERROR|0|Error!|<null>|<null>|<null>|" + message + "\n",
+          "the dialogs of an empty file");
+  o->Same(h.Transcript(), "", "the record display while the handler is registered");
+
+  h.lib().set_handler(nullptr, nullptr);
+  seen.clear();
+  Blocks again;
+  h.RunTransfer(&again, "", "00000000", session);
+  o->Check(seen.empty(), "the handler was called once unregistered");
+  o->Same(ErrorMessageOf(h.Transcript()),
+          "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\\r\\n\\r\\n"
+          "Return Code: 10",
+          "the record display once unregistered");
+  h.lib().close(session);
+
+  const char* version = h.lib().version();
+  o->Same(version ? version : "<null>", VQRVFY_EXPECTED_VERSION, "VqrvfyVersion()");
+}
+
 int RunScenarios(const Library& lib, const Context& c) {
   struct Scenario {
     const char* name;
@@ -668,6 +741,7 @@ int RunScenarios(const Library& lib, const Context& c) {
       {"session URLs", SessionUrls},
       {"links planted at the names written", PlantedLinks},
       {"a held folder", HeldFolder},
+      {"a host's own dialogs", HostDialogs},
   };
   Host host(lib, CurrentFolder());
   int passed = 0, failed = 0;

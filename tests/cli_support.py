@@ -116,16 +116,21 @@ class Workspace:
         with open(self.path(*parts), "rb") as f:
             return f.read()
 
-    def run(self, *args, env=None, check=False, cwd=None):
+    def run(self, *args, env=None, check=False, cwd=None, timeout=120,
+            stdout=subprocess.PIPE):
+        """Runs vqrvfy with no terminal; env values of None are unset."""
         full_env = dict(os.environ)
         full_env.pop("VQRVFY_FTP_PASSWORD", None)
+        full_env.pop("NETRC", None)
         full_env["VQRVFY_PAUSE_MS"] = "0"
         full_env["VQRVFY_DISPLAY"] = "log"
         full_env["HOME"] = self.root  # no netrc of the machine's user
         full_env.update(env or {})
+        full_env = {k: v for k, v in full_env.items() if v is not None}
         done = subprocess.run([VQRVFY, *args], cwd=cwd or self.dir,
                               env=full_env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=120)
+                              stdout=stdout, stderr=subprocess.PIPE,
+                              timeout=timeout)
         if check and done.returncode != 0:
             raise AssertionError(
                 f"vqrvfy {args} ended {done.returncode}: {done.stderr!r}")
@@ -133,3 +138,72 @@ class Workspace:
 
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+FTP_SERVER = r"""
+import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+served, user, password, log = sys.argv[1:5]
+
+class Handler(FTPHandler):
+    # Every connection and every command line, as the server received it.
+    def on_connect(self):
+        with open(log, "a") as f:
+            f.write("CONNECT\n")
+
+    def pre_process_command(self, line, cmd, arg):
+        with open(log, "a") as f:
+            f.write(repr(line) + "\n")
+        return super().pre_process_command(line, cmd, arg)
+
+auth = DummyAuthorizer()
+auth.add_user(user, password, served, perm="elr")
+auth.add_anonymous(served, perm="elr")
+Handler.authorizer = auth
+server = FTPServer(("127.0.0.1", 0), Handler)
+print(server.socket.getsockname()[1], flush=True)
+server.serve_forever(timeout=0.5)
+"""
+
+
+class FtpServer:
+    """A real FTP server on the loopback (pyftpdlib) serving the FEIN table
+    to one user and to anonymous logins; it logs what it receives."""
+
+    USER, PASSWORD = "prov", "s3cret-word"
+
+    def __init__(self):
+        try:
+            import pyftpdlib  # noqa: F401
+        except ImportError:
+            skip_or_fail_in_ci("pyftpdlib is not installed "
+                               "(apt-get install python3-pyftpdlib)")
+        self.served = tempfile.mkdtemp(prefix="vq-ftp-")
+        self.log = os.path.join(self.served, "commands.log")
+        with open(os.path.join(self.served, TABLE_NAME), "wb") as f:
+            f.write(lines_bytes(TABLE_LINES))
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", "-c", FTP_SERVER, self.served, self.USER,
+             self.PASSWORD, self.log],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.port = int(self.process.stdout.readline())
+        self.url = f"ftp://127.0.0.1:{self.port}/"
+
+    def received(self):
+        """What the server has received so far, one entry per line."""
+        try:
+            with open(self.log) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def forget(self):
+        if os.path.exists(self.log):
+            os.remove(self.log)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        shutil.rmtree(self.served, ignore_errors=True)

@@ -2,20 +2,24 @@
 """The vqrvfy command as operators and scripts run it: outcomes and exit
 statuses, --json, usage errors, settings, passwords, long names."""
 
+import fcntl
 import hashlib
 import json
 import os
+import re
 import shutil
+import signal
+import stat
 import subprocess
 import sys
-import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS, SETTINGS_FIELDS,  # noqa: E402
                          SETTINGS_SIZE, SUFFIX, TABLE_LINES, TABLE_NAME,
-                         Workspace, lines_bytes, result_record,
-                         skip_or_fail_in_ci, transfer_file)
+                         VQRVFY, FtpServer, Workspace, lines_bytes,
+                         result_record, skip_or_fail_in_ci, transfer_file)
 
 N = 25  # data records in the transfer files below
 
@@ -168,6 +172,70 @@ class OutcomeTest(unittest.TestCase):
         self.assertTrue(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
 
 
+class DialogsTest(unittest.TestCase):
+    """The module's dialogs reach the command in its own process: nothing
+    goes through a file of the command's, and an operator's record: file is
+    still written, or its failure said."""
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.tmp = os.path.join(self.ws.root, "tmp")
+        os.mkdir(self.tmp)
+
+    def tearDown(self):
+        self.ws.close()
+
+    def verify(self, name, env):
+        done = self.ws.run("verify", "--json", name, env=env)
+        return done, json.loads(done.stdout)
+
+    def test_error_messages_reach_the_output_whatever_tmpdir_holds(self):
+        name = self.ws.write("EMPTY.TRN", [])
+        for case, tmpdir in (("usable", self.tmp), ("missing", "/nonexistent/tmp"),
+                             ("a plain file", self.ws.path("EMPTY.TRN"))):
+            with self.subTest(case):
+                done, out = self.verify(name, {"TMPDIR": tmpdir})
+                self.assertEqual((done.returncode, out["result"]), (1, "E"), done.stderr)
+                self.assertEqual(out["errors"], [
+                    "VERIFICATION ERROR: EOF upon reading VQR Transfer file!"
+                    "\r\n\r\nReturn Code: 10"])
+        # A large run leaves nothing behind in TMPDIR: no line per refresh.
+        name = self.ws.write("BIG.TRN", transfer_file(20000))
+        done, out = self.verify(name, {"TMPDIR": self.tmp})
+        self.assertEqual(out["result"], "U")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_an_operators_record_file_gets_every_dialog(self):
+        record = os.path.join(self.ws.root, "dialogs.jsonl")
+        with open(record, "w") as f:
+            f.write('{"earlier":1}\n')
+        name = self.ws.write("DATA.TRN", transfer_file(N))
+        done, out = self.verify(name, {"VQRVFY_DISPLAY": "record:" + record})
+        self.assertEqual(out["result"], "U")
+        with open(record) as f:
+            lines = [json.loads(line) for line in f]
+        self.assertEqual(lines[0], {"earlier": 1})
+        # One line per refresh (every 10 records and the last), no notice.
+        self.assertEqual([d["panel"] for d in lines[1:]], ["TRANSDLG"] * 3)
+        self.assertEqual(lines[-1]["status"], f"Verifying: Processing record - {N + 2:10d}")
+        name = self.ws.write("EMPTY.TRN", [])
+        done, out = self.verify(name, {"VQRVFY_DISPLAY": "record:" + record})
+        with open(record) as f:
+            last = json.loads(f.readlines()[-1])
+        self.assertEqual(last["message"], out["errors"][0])
+
+    def test_a_record_file_that_cannot_be_written_is_said(self):
+        name = self.ws.write("EMPTY.TRN", [])
+        record = os.path.join(self.ws.root, "no-such-folder", "dialogs.jsonl")
+        done, out = self.verify(name, {"VQRVFY_DISPLAY": "record:" + record})
+        self.assertEqual(out["errors"][0][:46],
+                         "VERIFICATION ERROR: EOF upon reading VQR Trans")
+        self.assertTrue(any("dialog record " + record + " cannot be written" in n
+                            for n in out["notes"]), out["notes"])
+        # The operator still sees the dialog, on stderr.
+        self.assertIn(b"Error!\nVERIFICATION ERROR: EOF upon reading", done.stderr)
+
+
 class ExamplesTest(unittest.TestCase):
     """The shipped example, as the demo runs it: a copy verifies to 'U'."""
 
@@ -246,7 +314,6 @@ USAGE_ERRORS = [
     (["verify", "--file-type", "x", "A.TRN"], "one digit"),
     (["verify", "--file-type", "12", "A.TRN"], "one digit"),
     (["verify", "A.TRN", "--server"], "needs a value"),
-    (["verify", "--json=yes", "A.TRN"], "takes no value"),
     (["verify", "--require-tls", "A.TRN"], "needs an ftp:// server"),
     (["verify", "--server", "http://host/", "A.TRN"], "ftp://, ftps:// or file://"),
     (["settings"], "needs an action"),
@@ -298,17 +365,44 @@ class UsageTest(unittest.TestCase):
                 self.assertIn("VQRVFY_FTP_PASSWORD", said)
                 self.assertFalse(os.path.exists(self.ws.path("UPLOAD")))
 
-    def test_help_lists_every_option(self):
-        done = self.ws.run("--help")
-        self.assertEqual(done.returncode, 0)
-        text = done.stdout.decode()
-        for option in ["-C DIR", "--directory", "--help", "--version",
-                       "--result", "--file-type", "--server", "--user",
-                       "--require-tls", "--json", "--force",
-                       *[f"--{name}" for name in SETTINGS_FIELDS
-                         if not name.startswith("fein")],
-                       "VQRVFY_FTP_PASSWORD", "netrc"]:
-            self.assertIn(option, text)
+    def test_help_lists_every_option_within_80_columns(self):
+        common = {"--directory", "--help", "--version"}
+        verify = {"--result", "--file-type", "--server", "--user",
+                  "--require-tls", "--json"}
+        settings = {"--json", "--force",
+                    *[f"--{name}" for name in SETTINGS_FIELDS
+                      if not name.startswith("fein")]}
+        # (arguments, the options that help names: exactly these)
+        topics = [
+            (["--help"], common | verify | settings),
+            (["help"], common | verify | settings),
+            (["verify", "--help"], common | verify),
+            (["help", "verify"], common | verify),
+            (["settings", "--help"], common | settings),
+            (["settings", "set", "-h"], common | settings),
+        ]
+        for args, options in topics:
+            with self.subTest(args=args):
+                done = self.ws.run(*args)
+                self.assertEqual(done.returncode, 0)
+                text = done.stdout.decode()
+                wide = [line for line in text.splitlines() if len(line) > 80]
+                self.assertEqual(wide, [])
+                self.assertEqual(set(re.findall(r"(?<![\w-])--[a-z0-9-]+", text)),
+                                 options)
+                self.assertIn("-C DIR", text)
+                if "--server" in options:
+                    self.assertIn("VQRVFY_FTP_PASSWORD", text)
+                    self.assertIn("netrc", text)
+        # Every option the help names is one the command takes.
+        for option in sorted(common | verify):
+            with self.subTest(option=option):
+                done = self.ws.run("verify", option, "--help")
+                self.assertNotIn(b"unknown option", done.stderr)
+        for option in sorted(settings):
+            with self.subTest(option=option):
+                done = self.ws.run("settings", option, "--help")
+                self.assertNotIn(b"unknown option", done.stderr)
 
 
 class SettingsTest(unittest.TestCase):
@@ -394,61 +488,484 @@ class SettingsTest(unittest.TestCase):
                 self.assertEqual(self.ws.read("FTPQDA.CFG"), b"x" * size)
 
 
-FTP_SERVER = r"""
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-auth = DummyAuthorizer()
-auth.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm="elr")
-FTPHandler.authorizer = auth
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
-print(server.socket.getsockname()[1], flush=True)
-server.serve_forever(timeout=0.5)
-"""
+def with_json(args):
+    """args with --json right after the command word."""
+    for i, a in enumerate(args):
+        if a in ("verify", "settings"):
+            return args[:i + 1] + ["--json"] + args[i + 1:]
+    raise ValueError(f"no command in {args}")
 
 
-class PasswordSourcesTest(unittest.TestCase):
-    """A real FTP server on the loopback that wants a login."""
+def one_json_object(test, done):
+    """stdout as one JSON object on one line; its exit_status is the
+    process's."""
+    text = done.stdout.decode("utf-8")  # strict: valid UTF-8 or an error
+    test.assertEqual(text.count("\n"), 1, text)
+    test.assertTrue(text.endswith("\n"), text)
+    out = json.loads(text)
+    test.assertIsInstance(out, dict)
+    if "exit_status" in out or done.returncode != 0:
+        test.assertEqual(out["exit_status"], done.returncode)
+    return out
 
-    USER, PASSWORD = "prov", "s3cret-word"
 
-    @classmethod
-    def setUpClass(cls):
-        try:
-            import pyftpdlib  # noqa: F401
-        except ImportError:
-            skip_or_fail_in_ci("pyftpdlib is not installed "
-                               "(apt-get install python3-pyftpdlib)")
-        cls.served = tempfile.mkdtemp(prefix="vq-ftp-")
-        with open(os.path.join(cls.served, TABLE_NAME), "wb") as f:
-            f.write(lines_bytes(TABLE_LINES))
-        cls.server = subprocess.Popen(
-            [sys.executable, "-c", FTP_SERVER, cls.served, cls.USER, cls.PASSWORD],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        cls.url = f"ftp://127.0.0.1:{int(cls.server.stdout.readline())}/"
+# Usage errors with --json among the options, wherever it stands: one JSON
+# object, status 2. (arguments, words of the error)
+JSON_USAGE_ERRORS = [
+    (["verify", "--json"], "needs the data file"),
+    (["verify", "--json", "A.TRN", "B.TRN"], "is extra"),
+    (["frobnicate", "--json"], "unknown command"),
+    (["--json", "verify", "A.TRN"], "options follow the command"),
+    (["verify", "--json", "--bogus", "A.TRN"], "unknown option --bogus"),
+    (["verify", "--bogus", "A.TRN", "--json"], "unknown option --bogus"),
+    (["verify", "--json=yes", "A.TRN"], "takes no value"),
+    (["verify", "--file-type", "x", "--json", "A.TRN"], "one digit"),
+    (["verify", "--json", "A.TRN", "--server"], "needs a value"),
+    (["verify", "--json", "--require-tls", "A.TRN"], "needs an ftp:// server"),
+    (["verify", "--json", "--server", "http://h/", "A.TRN"], "ftp://, ftps://"),
+    (["verify", "--json", "--password=hunter2", "A.TRN"], "VQRVFY_FTP_PASSWORD"),
+    (["verify", "--json", "--user", "a\r\nQUIT", "A.TRN"], "control character"),
+    (["settings", "--json"], "needs an action"),
+    (["settings", "set", "--json", "--ftp-id", "X"], "belongs to 'settings show'"),
+    (["settings", "show", "--json", "--force"], "belongs to 'settings init'"),
+]
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.terminate()
-        cls.server.wait(timeout=10)
+
+def hold_folder(ws):
+    """Holds the working folder's lock as another run would."""
+    f = open(ws.path("VQRVFY.LCK"), "a")
+    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    return f
+
+
+def long_folder(ws):
+    base = len(ws.dir) + 1
+    path = ws.path("d" * (80 - base))
+    os.mkdir(path)
+    shutil.copy(ws.path("FTPQDA.CFG"), path)
+    return path
+
+
+# Runs that cannot start, each the same with and without --json:
+# (name, arguments given the workspace, exit status, words of the reason,
+# what to set up first: returns something to close afterwards, or None).
+CANNOT_START = [
+    ("missing file", lambda ws: ["verify", "NO-SUCH.TRN"], 1, "NO-SUCH.TRN", None),
+    ("missing server folder",
+     lambda ws: ["verify", "--server", ws.path("nowhere"), "A.TRN"], 1,
+     "does not exist", None),
+    ("bad option", lambda ws: ["verify", "--bogus", "A.TRN"], 2,
+     "unknown option", None),
+    ("working folder missing",
+     lambda ws: ["-C", "no-such-dir", "verify", ws.path("A.TRN")], 1,
+     "cannot enter the working folder", None),
+    ("working folder is a file",
+     lambda ws: ["-C", "A.TRN", "verify", ws.path("A.TRN")], 1,
+     "cannot enter the working folder", None),
+    ("working folder too long",
+     lambda ws: ["-C", long_folder(ws), "verify", ws.path("A.TRN")], 1,
+     "at most 76", None),
+    ("folder in use by another run", lambda ws: ["verify", "A.TRN"], 1,
+     "another verification is running", hold_folder),
+    ("settings file is a folder", lambda ws: ["verify", "A.TRN"], 1,
+     "is a folder", lambda ws: os.rename(ws.path("FTPQDA.CFG"), ws.path("x")) or
+     os.mkdir(ws.path("FTPQDA.CFG"))),
+    ("no settings file to show", lambda ws: ["settings", "show"], 1,
+     "there is no", lambda ws: os.remove(ws.path("FTPQDA.CFG"))),
+    ("TLS for a folder", lambda ws: ["verify", "--require-tls", "A.TRN"], 2,
+     "needs an ftp:// server", None),
+]
+
+
+class JsonForScriptsTest(unittest.TestCase):
+    """--json: one JSON object on stdout whatever happens, valid UTF-8."""
 
     def setUp(self):
-        self.ws = Workspace(table=False)
+        self.ws = Workspace()
+        self.ws.write("A.TRN", transfer_file(3))
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_usage_errors_are_json_too(self):
+        for args, words in JSON_USAGE_ERRORS:
+            with self.subTest(args=args):
+                done = self.ws.run(*args)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                out = one_json_object(self, done)
+                self.assertEqual(list(out), ["error", "exit_status"])
+                self.assertIn(words, out["error"])
+                self.assertNotIn("hunter2", done.stdout.decode())
+                self.assertNotIn("QUIT", done.stdout.decode())
+
+    def test_runs_that_cannot_start(self):
+        for name, make_args, status, words, setup in CANNOT_START:
+            with self.subTest(name):
+                ws = Workspace()
+                try:
+                    ws.write("A.TRN", transfer_file(3))
+                    held = setup(ws) if setup else None
+                    args = make_args(ws)
+                    text = ws.run(*args)
+                    done = ws.run(*with_json(args))
+                    if held:
+                        held.close()
+                    # The same status either way; the reason on stderr.
+                    self.assertEqual(text.returncode, status, text.stderr)
+                    self.assertEqual(done.returncode, status, done.stderr)
+                    self.assertEqual(text.stdout, b"")
+                    self.assertIn(words, text.stderr.decode())
+                    out = one_json_object(self, done)
+                    self.assertEqual(list(out), ["error", "exit_status"])
+                    self.assertIn(words, out["error"])
+                    self.assertFalse(os.path.exists(ws.path("UPLOAD",
+                                                            "ZELKIFTP.TRN")))
+                finally:
+                    ws.close()
+
+    def test_text_is_utf8(self):
+        # (folder name as bytes, the same as JSON text): valid UTF-8 stays
+        # the same characters; each byte that is not becomes U+FFFD.
+        names = [
+            ("w\u00fc".encode(), "w\u00fc"),
+            ("\u65e5\u672c \u2603".encode(), "\u65e5\u672c \u2603"),
+            # The text that \u00XX per byte would have made of "wü": valid.
+            ("w\u00c3\u00bc".encode(), "w\u00c3\u00bc"),
+            (b"w\xfc", "w\ufffd"),                # Latin-1, not UTF-8
+            (b"w\xc3", "w\ufffd"),                # a cut sequence
+            (b"w\xc0\xbc", "w\ufffd\ufffd"),      # an overlong form
+            (b"w\xed\xa0\x80", "w\ufffd\ufffd\ufffd"),  # a surrogate
+        ]
+        root = self.ws.root.encode()
+        for raw, text in names:
+            with self.subTest(raw=raw):
+                folder = os.path.join(root, raw)
+                os.mkdir(folder)
+                shutil.copy(self.ws.path("FTPQDA.CFG"), os.fsdecode(folder))
+                shutil.copytree(self.ws.path("FEIN"), os.fsdecode(folder) + "/FEIN")
+                expected = self.ws.root + "/" + text
+                cfg = os.path.join(folder, b"FTPQDA.CFG")
+                done = subprocess.run(
+                    [VQRVFY, "-C", folder, "settings", "show", "--json"],
+                    capture_output=True, env=self.env())
+                self.assertEqual(done.returncode, 0, done.stderr)
+                out = one_json_object(self, done)
+                self.assertEqual(out["file"], expected + "/FTPQDA.CFG")
+                if raw == text.encode():
+                    self.assertIn(raw, done.stdout)  # as UTF-8, not escaped
+                done = subprocess.run(
+                    [VQRVFY, "-C", folder, "verify", "--json",
+                     self.ws.path("A.TRN")],
+                    capture_output=True, env=self.env(), stdin=subprocess.DEVNULL)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                out = one_json_object(self, done)
+                self.assertEqual(out["working_folder"], expected)
+                self.assertEqual(out["upload_file"], expected + "/UPLOAD/ZELKIFTP.TRN")
+                self.assertTrue(os.path.exists(cfg))
+
+    def env(self):
+        env = dict(os.environ, VQRVFY_PAUSE_MS="0", VQRVFY_DISPLAY="log",
+                   HOME=self.ws.root)
+        env.pop("VQRVFY_FTP_PASSWORD", None)
+        return env
+
+    def test_settings_values_in_json(self):
+        # (bytes in the file, the value as JSON gives it)
+        values = [
+            (b"\x1b[31mRED\x07", "\x1b[31mRED\x07"),
+            (b"DEL\x7f C1 \xc2\x9b", "DEL\x7f C1 \u009b"),
+            (b"caf\xc3\xa9", "caf\u00e9"),
+            (b"caf\xe9", "caf\ufffd"),
+        ]
+        at, width = SETTINGS_FIELDS["header-text-1"]
+        for raw, text in values:
+            with self.subTest(raw=raw):
+                data = bytearray(self.ws.read("FTPQDA.CFG"))
+                data[at:at + width] = raw.ljust(width)
+                with open(self.ws.path("FTPQDA.CFG"), "wb") as f:
+                    f.write(data)
+                done = self.ws.run("settings", "show", "--json")
+                out = one_json_object(self, done)
+                self.assertEqual(out["header-text-1"], text)
+                # Control characters are escapes, never raw bytes: the line
+                # is safe on a terminal too.
+                self.assertIsNone(re.search(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]",
+                                            done.stdout), done.stdout)
+
+    def test_help_and_version_as_json(self):
+        for args, key, words in [(["verify", "--json", "--help"], "help", "--server"),
+                                 (["settings", "--json", "--version"], "version", "0.")]:
+            with self.subTest(args=args):
+                done = self.ws.run(*args)
+                self.assertEqual(done.returncode, 0)
+                out = one_json_object(self, done)
+                self.assertIn(words, out[key])
+
+
+class OutputTest(unittest.TestCase):
+    def setUp(self):
+        self.ws = Workspace()
         self.name = self.ws.write("DATA.TRN", transfer_file(N))
 
     def tearDown(self):
         self.ws.close()
 
-    def verify(self, *args, env=None):
-        done = self.ws.run("verify", "--json", "--server", self.url, *args,
-                           self.name, env=env)
+    def test_output_that_cannot_be_written(self):
+        # (arguments, status): a run that ends well but cannot tell it ends
+        # in 1; one that failed already keeps its status.
+        self.ws.write("EMPTY.TRN", [])
+        cases = [
+            (["verify", self.name], 1),
+            (["verify", "--json", self.name], 1),
+            (["verify", "EMPTY.TRN"], 1),
+            (["settings", "show"], 1),
+            (["settings", "show", "--json"], 1),
+            (["settings", "set", "--ftp-id", FTP_ID], 1),
+            (["--help"], 1),
+            (["--version"], 1),
+            (["verify", "--json", "--bogus"], 2),
+        ]
+        for args, status in cases:
+            with self.subTest(args=args):
+                with open("/dev/full", "wb") as full:
+                    done = self.ws.run(*args, stdout=full)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertIn("cannot write the output", done.stderr.decode())
+                self.assertIn("No space left on device", done.stderr.decode())
+
+    def test_signals_with_json(self):
+        # Stopped in the pause at the end: the status says which signal, and
+        # with --json so does the one object on stdout.
+        env = dict(os.environ, VQRVFY_PAUSE_MS="20000", VQRVFY_DISPLAY="log",
+                   HOME=self.ws.root)
+        for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143),
+                            (signal.SIGHUP, 129)]:
+            with self.subTest(sig=sig):
+                proc = subprocess.Popen([VQRVFY, "verify", "--json", self.name],
+                                        cwd=self.ws.dir, env=env,
+                                        stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+                time.sleep(1.0)
+                proc.send_signal(sig)
+                out, err = proc.communicate(timeout=30)
+                self.assertEqual(proc.returncode, status, err)
+                done = subprocess.CompletedProcess([], status, out, err)
+                self.assertEqual(list(one_json_object(self, done)),
+                                 ["error", "exit_status"])
+
+    def test_no_pause_without_a_terminal(self):
+        # Neither stdin nor stdout is a terminal here: no one to show the
+        # final progress to, so no 2-second pause unless asked for.
+        for env, least, most in [({"VQRVFY_PAUSE_MS": None}, 0, 1.5),
+                                 ({"VQRVFY_PAUSE_MS": "1600"}, 1.6, None),
+                                 ({"VQRVFY_PAUSE_MS": "0"}, 0, 1.5)]:
+            with self.subTest(env=env):
+                started = time.monotonic()
+                done = self.ws.run("verify", self.name, env=env)
+                took = time.monotonic() - started
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertGreaterEqual(took, least)
+                if most is not None:
+                    self.assertLess(took, most)
+
+
+def device(path):
+    """A device node of the test's own that reads like /dev/zero, endless:
+    a command that wrongly wrote through it replaces only this node."""
+    try:
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 5))
+    except PermissionError:
+        skip_or_fail_in_ci("cannot make a device node (needs root)")
+
+
+# What may stand where FTPQDA.CFG should be: (kind, how to make it at a
+# path, words of the reason).
+NOT_SETTINGS_FILES = [
+    ("folder", os.mkdir, "is a folder"),
+    ("FIFO", os.mkfifo, "is a FIFO"),
+    ("link loop", lambda p: os.symlink(os.path.basename(p), p),
+     "Too many levels of symbolic links"),
+    ("device", device, "is a device"),
+    ("link to a device", lambda p: (device(p + ".dev"),
+                                    os.symlink(os.path.basename(p) + ".dev", p)),
+     "is a device"),
+    ("link to a FIFO", lambda p: (os.mkfifo(p + ".fifo"),
+                                  os.symlink(os.path.basename(p) + ".fifo", p)),
+     "is a FIFO"),
+]
+COMMANDS_ON_SETTINGS = [
+    ["settings", "show"],
+    ["settings", "show", "--json"],
+    ["settings", "set", "--ftp-id", "PROV0002"],
+    ["settings", "init", "--force"],
+    ["verify", "A.TRN"],
+    ["verify", "--json", "A.TRN"],
+]
+
+
+def kind_of(path):
+    st = os.lstat(path)
+    return stat.S_IFMT(st.st_mode), (os.readlink(path) if stat.S_ISLNK(st.st_mode)
+                                     else None)
+
+
+class SettingsPathTest(unittest.TestCase):
+    """FTPQDA.CFG that is not a regular file: refused with the reason,
+    never a crash or a wait, and left as it is."""
+
+    def test_not_a_settings_file(self):
+        for kind, make, words in NOT_SETTINGS_FILES:
+            ws = Workspace(settings=False)
+            try:
+                ws.write("A.TRN", transfer_file(3))
+                make(ws.path("FTPQDA.CFG"))
+                before = kind_of(ws.path("FTPQDA.CFG"))
+                for args in COMMANDS_ON_SETTINGS:
+                    with self.subTest(kind=kind, args=args):
+                        done = ws.run(*args, timeout=30)
+                        self.assertEqual(done.returncode, 1, done.stderr)
+                        self.assertIn(words, done.stderr.decode())
+                        if "--json" in args:
+                            self.assertIn(words, one_json_object(self, done)["error"])
+                        self.assertEqual(kind_of(ws.path("FTPQDA.CFG")), before)
+                        self.assertFalse(os.path.exists(ws.path("UPLOAD",
+                                                                "ZELKIFTP.TRN")))
+            finally:
+                ws.close()
+
+    def test_link_to_a_settings_file_is_read_and_kept(self):
+        ws = Workspace()
+        try:
+            real = os.path.join(ws.root, "real.cfg")
+            os.rename(ws.path("FTPQDA.CFG"), real)
+            os.symlink("../real.cfg", ws.path("FTPQDA.CFG"))
+            done = ws.run("settings", "show", "--json")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(json.loads(done.stdout)["ftp-id"], FTP_ID)
+            ws.run("settings", "set", "--header-code", "QDA000043", check=True)
+            self.assertEqual(os.readlink(ws.path("FTPQDA.CFG")), "../real.cfg")
+            with open(real, "rb") as f:
+                self.assertIn(b"QDA000043", f.read())
+            name = ws.write("A.TRN", transfer_file(3))
+            done = ws.run("verify", "--json", name)
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        finally:
+            ws.close()
+
+
+CONTROL = re.compile(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f]|\r(?!\n)|\xc2[\x80-\x9f]")
+
+
+class TerminalTextTest(unittest.TestCase):
+    """Text from outside reaches the terminal with its control characters
+    shown as escapes, on stdout and on stderr."""
+
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def assertNoControls(self, data):
+        self.assertIsNone(CONTROL.search(data), data)
+
+    def test_settings_values(self):
+        # (bytes in the file, as `settings show` prints them)
+        values = [
+            (b"\x1b[31mRED", "\\x1b[31mRED"),
+            (b"A\x07B\x08C", "A\\x07B\\x08C"),
+            (b"A\rB", "A\\x0dB"),
+            (b"A\r\nB", "A\r\nB"),  # a line break stays one
+            (b"TAB\tDEL\x7f", "TAB\\x09DEL\\x7f"),
+            (b"C1 \x9b31m", "C1 \\x9b31m"),
+            (b"C1 \xc2\x9b31m", "C1 \\xc2\\x9b31m"),
+            (b"caf\xc3\xa9", "caf\u00e9"),
+        ]
+        at, width = SETTINGS_FIELDS["header-text-2"]
+        for raw, shown in values:
+            with self.subTest(raw=raw):
+                data = bytearray(self.ws.read("FTPQDA.CFG"))
+                data[at:at + width] = raw.ljust(width)
+                with open(self.ws.path("FTPQDA.CFG"), "wb") as f:
+                    f.write(data)
+                done = self.ws.run("settings", "show")
+                self.assertEqual(done.returncode, 0)
+                if b"\r\n" not in raw:
+                    self.assertNoControls(done.stdout)
+                self.assertIn(f"'{shown}'", done.stdout.decode())
+
+    def test_names_and_messages_of_a_run(self):
+        # A working folder whose name would retitle the terminal and clear
+        # it: it shows in the upload path, and in the note on a file that
+        # must not be sent.
+        evil = "w\x1b]0;owned\x07\x1b[2J"
+        folder = os.path.join(self.ws.root, evil)
+        os.mkdir(folder)
+        shutil.copy(self.ws.path("FTPQDA.CFG"), folder)
+        shown = "w\\x1b]0;owned\\x07\\x1b[2J"
+        # (records, exit status, words in the report)
+        runs = [(transfer_file(3), 0, "Upload file: "),
+                (transfer_file(3, trailer_count=3), 1, "do not send it")]
+        for records, status, words in runs:
+            with self.subTest(status=status):
+                name = self.ws.write("A.TRN", records)
+                done = self.ws.run("-C", folder, "verify", "--server",
+                                   self.ws.path("FEIN"), self.ws.path(name))
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertNoControls(done.stdout)
+                self.assertNoControls(done.stderr)
+                self.assertIn(words, done.stdout.decode())
+                self.assertIn(shown, done.stdout.decode())
+
+    def test_command_errors(self):
+        # (arguments, as the reason names them)
+        cases = [
+            (["verify", "NO\x1b[2JSUCH.TRN"], "NO\\x1b[2JSUCH.TRN"),
+            (["verify", "--bo\x1b[2Jgus", "A.TRN"], "--bo\\x1b[2Jgus"),
+            (["-C", "no\x1b]0;x\x07dir", "settings", "show"], "no\\x1b]0;x\\x07dir"),
+            (["verify", "--server", "/no\rwhere", "A.TRN"], "control character"),
+        ]
+        for args, shown in cases:
+            with self.subTest(args=args):
+                done = self.ws.run(*args)
+                self.assertIn(done.returncode, (1, 2))
+                self.assertNoControls(done.stderr)
+                self.assertIn(shown, done.stderr.decode())
+
+
+class PasswordSourcesTest(unittest.TestCase):
+    """A real FTP server on the loopback that wants a login."""
+
+    USER, PASSWORD = FtpServer.USER, FtpServer.PASSWORD
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = FtpServer()
+        cls.url = cls.server.url
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def setUp(self):
+        self.ws = Workspace(table=False)
+        self.name = self.ws.write("DATA.TRN", transfer_file(N))
+        self.server.forget()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def verify(self, *args, env=None, server=None):
+        done = self.ws.run("verify", "--json", "--server", server or self.url,
+                           *args, self.name, env=env)
         return done, json.loads(done.stdout) if done.stdout else None
 
-    def write_netrc(self, password):
+    def write_netrc(self, password, login=None):
         path = os.path.join(self.ws.root, ".netrc")
-        with open(path, "w") as f:
-            f.write(f"machine 127.0.0.1\n  login {self.USER}\n  password {password}\n")
+        with open(path, "wb") as f:
+            f.write(b"machine 127.0.0.1\n  login " + (login or self.USER).encode() +
+                    b"\n  password " + password.encode() + b"\n")
         return path
 
     def test_password_from_the_environment(self):
@@ -470,9 +987,82 @@ class PasswordSourcesTest(unittest.TestCase):
         self.assertNotIn("wrong-guess-77", (done.stdout + done.stderr).decode())
 
     def test_no_password_and_no_terminal(self):
-        done, _ = self.verify("--user", self.USER)
+        done, out = self.verify("--user", self.USER)
         self.assertEqual(done.returncode, 2)
         self.assertIn("no password for prov", done.stderr.decode())
+        self.assertEqual(out["exit_status"], 2)
+        self.assertEqual(self.server.received(), [])
+
+    def test_environment_password_needs_a_user(self):
+        # Without a user the server would be asked for an anonymous login,
+        # and the password meant for someone silently dropped.
+        env = {"VQRVFY_FTP_PASSWORD": self.PASSWORD}
+        done, out = self.verify(env=env)
+        self.assertEqual(done.returncode, 2, out)
+        self.assertIn("--user", out["error"])
+        self.assertEqual(self.server.received(), [])
+        # A netrc login for the host names the user: the password is used.
+        self.write_netrc("not-this-one")
+        done, out = self.verify(env=env)
+        self.assertEqual(done.returncode, 0, out)
+        self.assertIn(f"'USER {self.USER}'", self.server.received())
+        # A folder needs no login: the variable is no reason to refuse.
+        os.mkdir(self.ws.path("FEIN"))
+        done = self.ws.run("verify", "--server", self.ws.path("FEIN"), self.name,
+                           env=env)
+        self.assertEqual(done.returncode, 1)  # no table there
+        self.assertIn(b"could not be downloaded", done.stderr)
+
+    def test_netrc_that_cannot_be_read(self):
+        # (what NETRC names, words of the reason): never passed over.
+        folder = os.path.join(self.ws.root, "netrc-folder")
+        os.mkdir(folder)
+        fifo = os.path.join(self.ws.root, "netrc-fifo")
+        os.mkfifo(fifo)
+        for path, words in [(folder, "is a folder"), (fifo, "is a FIFO"),
+                            (os.path.join(self.ws.root, "none"), "No such file")]:
+            with self.subTest(path=path):
+                done, out = self.verify(env={"NETRC": path})
+                self.assertEqual(done.returncode, 1, out)
+                self.assertIn("netrc", out["error"])
+                self.assertIn(words, out["error"])
+                self.assertEqual(self.server.received(), [])
+
+    def test_control_characters_in_credentials_are_refused(self):
+        # (arguments, environment, netrc (login, password), words)
+        injected = "x\r\nDELE victim"
+        cases = [
+            (["--user", "alice\r\nDELE victim"], {}, None, "--user"),
+            (["--user", "alice\x7f"], {}, None, "--user"),
+            (["--user", "alice\x1b[2J"], {}, None, "--user"),
+            ([], {}, None, "--server", f"ftp://al\tice@127.0.0.1:{self.server.port}/"),
+            ([], {}, None, "--server", self.url + "\r\nDELE victim/"),
+            (["--user", self.USER], {"VQRVFY_FTP_PASSWORD": injected}, None,
+             "VQRVFY_FTP_PASSWORD"),
+            (["--user", self.USER], {"VQRVFY_FTP_PASSWORD": "pw\x07"}, None, "VQRVFY_FTP_PASSWORD"),
+            ([], {}, (self.USER, '"pw\rDELE victim"'), "netrc password"),
+            ([], {}, ("al\x1bice", self.PASSWORD), "netrc login"),
+        ]
+        for case in cases:
+            args, env, netrc, words = case[:4]
+            server = case[4] if len(case) > 4 else None
+            with self.subTest(args=args, env=env, netrc=netrc, server=server):
+                self.server.forget()
+                path = os.path.join(self.ws.root, ".netrc")
+                if os.path.exists(path):
+                    os.remove(path)
+                if netrc:
+                    self.write_netrc(netrc[1], login=netrc[0])
+                done, out = self.verify(*args, env=env, server=server)
+                said = (done.stdout + done.stderr).decode("utf-8", "replace")
+                self.assertEqual(done.returncode, 2, said)
+                self.assertIn(words, out["error"])
+                self.assertIn("control character", out["error"])
+                self.assertNotIn("DELE", said)
+                self.assertNotIn("victim", said)
+                self.assertNotIn("\x1b", said)
+                self.assertEqual(self.server.received(), [])
+                self.assertFalse(os.path.exists(self.ws.path("UPLOAD")))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@ add_executable(vqrvfy_ftp_tests
   tests/test_support.cc
   tests/ftp_server_fixture.cc
   fein/ftp_url_test.cc
+  fein/ftp_local_test.cc
   fein/ftp_client_test.cc
   fein/fein_check_test.cc
   tests/faults_test.cc
@@ -46,7 +47,7 @@ gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
 # The command-line host: its own check of a staged file (unit), and the real
 # vqrvfy binary as operators and scripts run it, in a real terminal too.
 add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc
-               tools/staged_check.cc tools/sha256.cc)
+               tools/staged_check.cc tools/sha256.cc tools/regular_file.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
@@ -56,6 +57,16 @@ add_executable(vqrvfy_host_example examples/host_example.c)
 target_link_libraries(vqrvfy_host_example PRIVATE vqrvfy_shared)
 target_include_directories(vqrvfy_host_example PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
 
+# A host in C that draws its own dialogs through VqrvfySetDialogHandler.
+add_executable(vqrvfy_handler_host tests/handler_host.c)
+target_link_libraries(vqrvfy_handler_host PRIVATE vqrvfy_shared Threads::Threads)
+target_include_directories(vqrvfy_handler_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+target_compile_definitions(vqrvfy_handler_host PRIVATE
+  VQRVFY_EXPECTED_VERSION="${PROJECT_VERSION}")
+set_target_properties(vqrvfy_handler_host PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+add_test(NAME handler_host COMMAND vqrvfy_handler_host)
+set_tests_properties(handler_host PROPERTIES TIMEOUT 120 ENVIRONMENT "VQRVFY_PAUSE_MS=0")
+
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
   foreach(suite cli_test tty_test shared_folder_test)
@@ -64,6 +75,16 @@ if(VQRVFY_PYTHON3)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
       "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_PAUSE_MS=0")
   endforeach()
+  # A Python host's handler through ctypes, which cannot load a sanitizer
+  # build's library: the C host above covers those builds.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    message(STATUS "sanitizer build: handler_ctypes_test is left out")
+  else()
+    add_test(NAME handler_ctypes_test
+             COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/handler_ctypes_test.py)
+    set_tests_properties(handler_ctypes_test PROPERTIES TIMEOUT 120 ENVIRONMENT
+      "VQRVFY_LIBRARY=$<TARGET_FILE:vqrvfy_shared>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
+  endif()
 elseif(VQRVFY_CI)
   message(FATAL_ERROR "python3 not found in /usr/bin, and CI=$ENV{CI} needs the "
                       "vqrvfy command's tests (apt-get install python3)")

@@ -12,11 +12,19 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (HOST_EXAMPLE, VQRVFY, Workspace,  # noqa: E402
-                         result_record, skip_or_fail_in_ci, transfer_file)
+from cli_support import (HOST_EXAMPLE, VQRVFY, FtpServer,  # noqa: E402
+                         Workspace, result_record, skip_or_fail_in_ci,
+                         transfer_file)
 
 WAIT = 30  # seconds before a wait for the screen gives up
 STATUS = re.compile(r"^status=(\d+)$", re.M)  # what `echo "status=$?"` prints
+ELAPSED = re.compile(r"^ms=(\d+)$", re.M)
+
+
+def timed(command):
+    """command, then its time in milliseconds as "ms=N"; keeps its status."""
+    return (f"s=$(date +%s%N); {command}; st=$?; "
+            f"echo \"ms=$(( ($(date +%s%N) - s) / 1000000 ))\"; (exit $st)")
 
 
 def ended(screen):
@@ -198,6 +206,144 @@ class TtyDisplayTest(unittest.TestCase):
         self.term.wait_prompt()
         self.assertEqual(STATUS.search(screen).group(1), "130")
         terminal_is_sane(self, self.term)
+
+
+class JsonInTerminalTest(unittest.TestCase):
+    """--json never waits for a key, even in a terminal."""
+
+    @classmethod
+    def setUpClass(cls):
+        need_tmux()
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.term = Terminal(self.ws.dir, {"VQRVFY_PAUSE_MS": "0"})
+        self.term.type("set -o pipefail")
+        self.ws.write("EMPTY.TRN", [])
+
+    def tearDown(self):
+        self.term.close()
+        self.ws.close()
+
+    def test_error_box_does_not_wait(self):
+        for command in [f"{VQRVFY} verify --json EMPTY.TRN",
+                        f"{VQRVFY} verify --json EMPTY.TRN | cat",
+                        f"VQRVFY_DISPLAY=tty {VQRVFY} verify --json EMPTY.TRN | cat"]:
+            with self.subTest(command=command):
+                # Waits in vain (and fails) if anything waits for Enter.
+                status, screen = self.term.run(command)
+                self.assertEqual(status, 1, screen)
+                self.assertNotIn("Press Enter", screen)
+                self.assertIn('"result":"E"', screen)
+                self.assertIn("EOF upon reading VQR Transfer file", screen)
+                terminal_is_sane(self, self.term)
+
+
+class PauseTest(unittest.TestCase):
+    """The pause at the end of a verification is for an operator at a
+    terminal; a pipeline with no terminal at either end is not kept."""
+
+    @classmethod
+    def setUpClass(cls):
+        need_tmux()
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.ws.write("DATA.TRN", transfer_file(5))
+        self.term = Terminal(self.ws.dir, {})  # no VQRVFY_PAUSE_MS
+
+    def tearDown(self):
+        self.term.close()
+        self.ws.close()
+
+    def test_pause_only_with_a_terminal(self):
+        # (redirections, whether the 2-second pause is made)
+        for redirect, pauses in [("", True), ("< /dev/null", True),
+                                 ("| cat", True), ("< /dev/null | cat", False),
+                                 ("< /dev/null > out.txt", False)]:
+            with self.subTest(redirect=redirect):
+                status, screen = self.term.run(
+                    timed(f"{VQRVFY} verify DATA.TRN {redirect}"))
+                self.assertEqual(status, 0, screen)
+                took = int(ELAPSED.search(screen).group(1))
+                if pauses:
+                    self.assertGreaterEqual(took, 1900, screen)
+                else:
+                    self.assertLess(took, 1500, screen)
+
+
+class PasswordPromptTest(unittest.TestCase):
+    """The prompt for a password, against a real FTP server that logs what
+    it receives."""
+
+    @classmethod
+    def setUpClass(cls):
+        need_tmux()
+        cls.server = FtpServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def setUp(self):
+        self.ws = Workspace(table=False)
+        self.ws.write("DATA.TRN", transfer_file(5))
+        self.term = Terminal(self.ws.dir, {"VQRVFY_PAUSE_MS": "0"})
+        self.server.forget()
+
+    def tearDown(self):
+        self.term.close()
+        self.ws.close()
+
+    def start(self, *options):
+        self.term.type(f"clear; {VQRVFY} verify --server {self.server.url} "
+                       f"--user {FtpServer.USER} {' '.join(options)} DATA.TRN; "
+                       "echo \"status=$?\"")
+
+    def answer(self, keys):
+        self.start()
+        self.term.wait_for(lambda s: "Password for prov on 127.0.0.1:" in s,
+                           "the password prompt")
+        for k in keys:
+            if k.startswith("-l "):
+                self.term.keys("-l", k[3:])
+            else:
+                self.term.keys(k)
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        return int(STATUS.search(screen).group(1)), screen
+
+    def test_answers_at_the_prompt(self):
+        # (keys typed, exit status, words on the screen, whether the server
+        # may hear from the command)
+        cases = [
+            (["-l " + FtpServer.PASSWORD, "Enter"], 0, "Result: 'U'", True),
+            (["C-d"], 2, "cancelled", False),
+            (["-l ab", "C-d", "C-d"], 2, "cancelled", False),
+            (["-l pw", "C-g", "Enter"], 2, "control character", False),
+            (["-l pw", "Escape", "-l [2J", "Enter"], 2, "control character", False),
+        ]
+        for keys, status, words, contacted in cases:
+            with self.subTest(keys=keys):
+                self.server.forget()
+                got, screen = self.answer(keys)
+                self.assertEqual(got, status, screen)
+                self.assertIn(words, screen)
+                if contacted:
+                    self.assertIn(f"'USER {FtpServer.USER}'", self.server.received())
+                else:
+                    self.assertEqual(self.server.received(), [])
+                self.assertNotIn(FtpServer.PASSWORD, screen)
+                terminal_is_sane(self, self.term)
+
+    def test_no_prompt_with_json(self):
+        status, screen = self.term.run(
+            f"{VQRVFY} verify --json --server {self.server.url} "
+            f"--user {FtpServer.USER} DATA.TRN")
+        self.assertEqual(status, 2, screen)
+        self.assertNotIn("Password for", screen)
+        self.assertIn('"exit_status":2', screen)
+        self.assertEqual(self.server.received(), [])
 
 
 class LibraryTtyDisplayTest(unittest.TestCase):

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "tools/settings_fields.h"
+#include "tools/text.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -62,6 +63,25 @@ class Args {
   bool options_ended_ = false;
 };
 
+// A value that goes into an FTP command: a control character in it would
+// end the command early and start another one.
+bool RefuseControl(const std::string& name, const std::string& value,
+                   std::string* error) {
+  if (!HasControlCharacter(value)) return false;
+  *error = name + " holds a control character (a byte below 0x20, or 0x7F), "
+                  "which no FTP login may hold; the value is not repeated";
+  return true;
+}
+
+// --json, given anywhere among the options, even beside a bad one.
+bool WantsJson(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--json" || a.rfind("--json=", 0) == 0) return true;
+  }
+  return false;
+}
+
 bool ParseFileType(const std::string& v, char* out, std::string* error) {
   if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
     *error = "--file-type takes one digit (0-9), as the host passes it";
@@ -71,10 +91,8 @@ bool ParseFileType(const std::string& v, char* out, std::string* error) {
   return true;
 }
 
-}  // namespace
-
-bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
-                      std::string* error) {
+bool ParseArguments(const std::vector<std::string>& argv, CommandLine* out,
+                    std::string* error) {
   Args args(argv);
   std::vector<std::string> positional;
   bool command_known = false;
@@ -149,7 +167,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
       }
     } else if (name == "--json" && (is_verify || is_settings)) {
       if (!no_value()) return false;
-      vo.json = so.json = true;
+      out->json = true;
     } else if (is_verify && name == "--result") {
       if (!no_value()) return false;
       vo.result_file = true;
@@ -163,8 +181,10 @@ bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
         *error = "--server needs a URL or a folder";
         return false;
       }
+      if (RefuseControl(name, vo.server, error)) return false;
     } else if (is_verify && name == "--user") {
       if (!needs_value(&vo.user)) return false;
+      if (RefuseControl(name, vo.user, error)) return false;
       if (vo.user.find(':') != std::string::npos) {
         *error = std::string("--user takes the name only; ") + kNoSecrets;
         return false;
@@ -188,6 +208,12 @@ bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
   }
 
   if (help || (!command_known && !version)) {
+    // "vqrvfy verify --help", or "vqrvfy help verify".
+    out->help_topic = out->command;
+    if (!positional.empty()) {
+      if (positional[0] == "verify") out->help_topic = CommandLine::Command::kVerify;
+      if (positional[0] == "settings") out->help_topic = CommandLine::Command::kSettings;
+    }
     out->command = CommandLine::Command::kHelp;
     if (!help && !version && argv.empty()) {
       *error = "no command given (commands: verify, settings)";
@@ -232,7 +258,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
     *error = "--force belongs to 'settings init'";
     return false;
   }
-  if (so.json && so.action != "show") {
+  if (out->json && so.action != "show") {
     *error = "--json belongs to 'settings show'";
     return false;
   }
@@ -256,60 +282,140 @@ bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
   return true;
 }
 
-std::string HelpText() {
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
+                      std::string* error) {
+  if (ParseArguments(argv, out, error)) return true;
+  out->json = WantsJson(argv);
+  return false;
+}
+
+namespace {
+
+constexpr size_t kHelpWidth = 80;
+constexpr size_t kHelpColumn = 30;  // where the explanations start
+
+// An option and its explanation, the explanation wrapped at word breaks
+// to fit kHelpWidth and continued at kHelpColumn.
+std::string HelpEntry(const std::string& option, const std::string& about) {
+  std::string out = option;
+  if (out.size() + 2 > kHelpColumn) out += "\n" + std::string(kHelpColumn, ' ');
+  else out.resize(kHelpColumn, ' ');
+  size_t column = kHelpColumn;
+  size_t i = 0;
+  while (i < about.size()) {
+    size_t space = about.find(' ', i);
+    if (space == std::string::npos) space = about.size();
+    std::string word = about.substr(i, space - i);
+    if (column > kHelpColumn && column + 1 + word.size() > kHelpWidth) {
+      out += "\n" + std::string(kHelpColumn, ' ');
+      column = kHelpColumn;
+    } else if (column > kHelpColumn) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    i = space + 1;
+  }
+  return out + "\n";
+}
+
+std::string CommonOptions() {
+  return "Options for every command:\n" +
+         HelpEntry("  -C DIR, --directory DIR",
+                   "the working folder: FTPQDA.CFG, FEINTBL.FLE and UPLOAD/ "
+                   "live there (default: the current folder)") +
+         HelpEntry("  -h, --help", "this text; 'vqrvfy help verify' or "
+                                   "'vqrvfy settings --help' for one command") +
+         HelpEntry("      --version", "the command's version");
+}
+
+std::string VerifyHelp() {
+  return
+      "verify FILE: runs the module on FILE as a host does and reports the\n"
+      "result, the upload file, the summary lines and the submission log. After\n"
+      "'U' it checks UPLOAD/ZELKIFTP.TRN on its own against FILE and the settings.\n" +
+      HelpEntry("      --result", "FILE is a result file (300-character "
+                                  "records); default: a transfer file "
+                                  "(248-character records)") +
+      HelpEntry("      --file-type D", "the file-type digit the host passes "
+                                       "(default 1; only 1 is verified)") +
+      HelpEntry("      --server URL",
+                "where the FEIN table 'QDA.PZELKVQR.CLNC' is fetched: "
+                "ftp://host[:port]/[dir/], ftps://host[:port]/[dir/], "
+                "file:///folder/ or a plain folder path. Default: the folder "
+                "FEIN/ in the working folder, next to FTPQDA.CFG") +
+      HelpEntry("      --user NAME", "the FTP login (default: from netrc, else "
+                                     "anonymous)") +
+      HelpEntry("      --require-tls", "ftp:// only: demand TLS (AUTH TLS) "
+                                       "before logging in") +
+      HelpEntry("      --json", "print the outcome, or why there is none, as "
+                                "one JSON object; nothing waits for a key") +
+      "\n"
+      "The FTP password is never an argument: it comes from VQRVFY_FTP_PASSWORD\n"
+      "(with --user), a netrc file ($NETRC or ~/.netrc), or a prompt when standard\n"
+      "input is a terminal (Ctrl-D there cancels).\n";
+}
+
+std::string SettingsHelp() {
   std::string fields;
   for (const SettingsField& f : kSettingsFields) {
-    std::string line = "      --" + std::string(f.name) + " TEXT";
-    if (!f.editable) line = "      " + std::string(f.name) + " (shown only)";
-    line.resize(34, ' ');
-    fields += line + std::string(f.about) + ", " + std::to_string(f.field.width) +
-              " characters\n";
+    std::string option = f.editable ? "      --" + std::string(f.name) + " TEXT"
+                                    : "      " + std::string(f.name) + " (shown only)";
+    fields += HelpEntry(option, std::string(f.about) + " (" +
+                                    std::to_string(f.field.width) + " characters)");
   }
   return
-      "usage: vqrvfy [-C DIR] verify [options] FILE\n"
+      "settings show|init|set: reads, creates or edits FTPQDA.CFG. init refuses\n"
+      "to replace an existing file without --force. Every byte that the module\n"
+      "does not own is kept by set. A value longer than its field, or with a\n"
+      "character that is not printable ASCII, is refused.\n" +
+      HelpEntry("      --json", "show only: print the fields as one JSON object") +
+      HelpEntry("      --force", "init only: replace an existing FTPQDA.CFG") +
+      "Fields:\n" + fields;
+}
+
+std::string Environment() {
+  return
+      "Environment: VQRVFY_DISPLAY (tty, log or record:PATH), VQRVFY_PAUSE_MS (the\n"
+      "pause at the end of a verification, default 2000; 0 when neither standard\n"
+      "input nor output is a terminal), VQRVFY_CA_FILE (more TLS certificates to\n"
+      "trust), VQRVFY_FTP_PASSWORD, NETRC.\n";
+}
+
+std::string ExitStatus() {
+  return
+      "Exit status: 0 result ' ' or 'U' (and the staged file checked), 1 result\n"
+      "'E', a failed check of the staged file, a command that could not run or\n"
+      "output that could not be written, 2 usage error, 130 interrupted (Ctrl-C).\n";
+}
+
+}  // namespace
+
+std::string HelpText(CommandLine::Command topic) {
+  using C = CommandLine::Command;
+  const std::string about =
+      "Verifies a data file for submission to QDA with the module libvqrvfy.so\n"
+      "and stages a transfer file as UPLOAD/ZELKIFTP.TRN in the working folder.\n";
+  if (topic == C::kVerify) {
+    return "usage: vqrvfy [-C DIR] verify [options] FILE\n\n" + about + "\n" +
+           CommonOptions() + "\n" + VerifyHelp() + "\n" + Environment() + "\n" +
+           ExitStatus();
+  }
+  const std::string settings_usage =
       "       vqrvfy [-C DIR] settings show [--json]\n"
       "       vqrvfy [-C DIR] settings init [--force] [FIELD OPTIONS]\n"
-      "       vqrvfy [-C DIR] settings set FIELD OPTIONS\n"
-      "\n"
-      "Verifies a data file for submission to QDA with the module libvqrvfy.so\n"
-      "and stages a transfer file as UPLOAD/ZELKIFTP.TRN in the working folder.\n"
-      "\n"
-      "Options for every command:\n"
-      "  -C DIR, --directory DIR   the working folder: FTPQDA.CFG, FEINTBL.FLE and\n"
-      "                            UPLOAD/ live there (default: the current folder)\n"
-      "  -h, --help                this text\n"
-      "      --version             the command's version\n"
-      "\n"
-      "verify FILE: runs the module on FILE as a host does and reports the result,\n"
-      "the upload file, the summary lines and the submission log. After 'U' it\n"
-      "checks UPLOAD/ZELKIFTP.TRN on its own against FILE and the settings.\n"
-      "      --result              FILE is a result file (300-character records);\n"
-      "                            default: a transfer file (248-character records)\n"
-      "      --file-type D         the file-type digit the host passes (default 1;\n"
-      "                            only 1 is verified)\n"
-      "      --server URL          where the FEIN table 'QDA.PZELKVQR.CLNC' is fetched:\n"
-      "                            ftp://host[:port]/[dir/], ftps://host[:port]/[dir/],\n"
-      "                            file:///folder/ or a plain folder path. Default: the\n"
-      "                            folder FEIN/ in the working folder, next to FTPQDA.CFG\n"
-      "      --user NAME           the FTP login (default: from netrc, else anonymous)\n"
-      "      --require-tls         ftp:// only: demand TLS (AUTH TLS) before logging in\n"
-      "      --json                print the outcome as one JSON object\n"
-      "\n"
-      "settings show|init|set: reads, creates or edits FTPQDA.CFG. init refuses to\n"
-      "replace an existing file without --force. Every byte that the module does not\n"
-      "own is kept by set. Fields (a value longer than its field is refused):\n" +
-      fields +
-      "\n"
-      "The FTP password is never an argument: it comes from VQRVFY_FTP_PASSWORD, a\n"
-      "netrc file ($NETRC or ~/.netrc), or a prompt when standard input is a terminal.\n"
-      "\n"
-      "Environment: VQRVFY_DISPLAY (tty, log or record:PATH), VQRVFY_PAUSE_MS (the\n"
-      "pause at the end of a verification, default 2000), VQRVFY_CA_FILE (more TLS\n"
-      "certificates to trust), VQRVFY_FTP_PASSWORD, NETRC.\n"
-      "\n"
-      "Exit status: 0 result ' ' or 'U' (and the staged file checked), 1 result 'E',\n"
-      "a failed check of the staged file or a command that could not run, 2 usage\n"
-      "error, 130 interrupted (Ctrl-C).\n";
+      "       vqrvfy [-C DIR] settings set FIELD OPTIONS\n";
+  if (topic == C::kSettings) {
+    return "usage:" + settings_usage.substr(6) + "\n" + CommonOptions() + "\n" +
+           SettingsHelp() + "\n" + ExitStatus();
+  }
+  return "usage: vqrvfy [-C DIR] verify [options] FILE\n" + settings_usage +
+         "       vqrvfy help [verify|settings]\n\n" + about + "\n" + CommonOptions() +
+         "\n" + VerifyHelp() + "\n" + SettingsHelp() + "\n" + Environment() + "\n" +
+         ExitStatus();
 }
 
 }  // namespace vqrvfy::cli

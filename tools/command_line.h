@@ -22,13 +22,11 @@ struct VerifyOptions {
   std::string user;
   bool user_given = false;
   bool require_tls = false;
-  bool json = false;
 };
 
 struct SettingsOptions {
   std::string action;  // "show", "init" or "set"
   bool force = false;
-  bool json = false;
   // Fields to write, as named on the command line ("ftp-id", ...), in order.
   std::vector<std::pair<std::string, std::string>> fields;
 };
@@ -36,18 +34,27 @@ struct SettingsOptions {
 struct CommandLine {
   enum class Command { kHelp, kVersion, kVerify, kSettings };
   Command command = Command::kHelp;
+  // kHelp: the command whose help is asked for; kHelp for all of them.
+  Command help_topic = Command::kHelp;
   std::string directory;  // -C DIR; empty: the current folder
+  // --json: every outcome, a usage error included, is one JSON object on
+  // standard output, and nothing waits for a key.
+  bool json = false;
   VerifyOptions verify;
   SettingsOptions settings;
 };
 
 // Parses the arguments after the program name. On a usage error returns
-// false with a one-line reason; the reason never repeats the value of an
-// option that looks like a secret.
+// false with a one-line reason, and out->json tells whether --json was
+// among the options all the same; the reason never repeats the value of an
+// option that looks like a secret, nor a value that holds a control
+// character.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out,
                       std::string* error);
 
-std::string HelpText();
+// The help for `topic` (kVerify, kSettings, or kHelp for every command);
+// no line is wider than 80 columns.
+std::string HelpText(CommandLine::Command topic);
 
 }  // namespace vqrvfy::cli
 

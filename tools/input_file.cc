@@ -21,7 +21,7 @@ bool Fits(const std::string& folder, const std::string& name) {
 }  // namespace
 
 int PrepareInput(const std::string& given, const std::string& invoked_in,
-                 const std::string& scratch_dir, InputFile* input,
+                 const ScratchMaker& scratch, InputFile* input,
                  std::string* error) {
   std::string path = given[0] == '/' ? given : invoked_in + "/" + given;
   struct stat st;
@@ -47,6 +47,8 @@ int PrepareInput(const std::string& given, const std::string& invoked_in,
 
   // Too long for the fields: pass a link with a short name instead, never a
   // cut name that could open another file.
+  std::string scratch_dir = scratch(error);
+  if (scratch_dir.empty()) return kExitFailed;
   std::string name = input->name.size() <= kMaxFileName ? input->name
                                                         : "VQRINPUT.DAT";
   if (!Fits(scratch_dir, name)) name = "VQRINPUT.DAT";

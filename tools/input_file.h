@@ -4,6 +4,7 @@
 #define VQRVFY_TOOLS_INPUT_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vqrvfy::cli {
@@ -23,11 +24,16 @@ struct InputFile {
   bool linked = false; // passed as a link under a short name
 };
 
+// Makes (once) and names a private scratch folder; "" with the reason when
+// it cannot.
+using ScratchMaker = std::function<std::string(std::string* error)>;
+
 // Finds the file `given` (relative to `invoked_in`) and the folder and name
-// to pass. When its own do not fit the fields, a link to it is made in
-// `scratch_dir`. Returns 0, or the exit status to end with and the reason.
+// to pass. When its own do not fit the fields, a link to it is made in the
+// scratch folder, which is asked for only then. Returns 0, or the exit
+// status to end with and the reason.
 int PrepareInput(const std::string& given, const std::string& invoked_in,
-                 const std::string& scratch_dir, InputFile* input,
+                 const ScratchMaker& scratch, InputFile* input,
                  std::string* error);
 
 }  // namespace vqrvfy::cli

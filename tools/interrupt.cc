@@ -18,11 +18,12 @@ constexpr size_t kMaxPath = 4096;
 
 struct termios g_saved_modes;
 bool g_have_modes = false;
+bool g_json = false;
 char g_scratch[kMaxScratch][kMaxPath];
 std::atomic<int> g_scratch_count{0};
 
-void Say(const char* text) {
-  ssize_t ignored = ::write(2, text, std::strlen(text));
+void Say(const char* text, int fd = 2) {
+  ssize_t ignored = ::write(fd, text, std::strlen(text));
   (void)ignored;
 }
 
@@ -39,12 +40,21 @@ void OnSignal(int sig) {
   }
   if (!at_line_start) Say("\n");
   Say(sig == SIGINT ? "vqrvfy: interrupted\n" : "vqrvfy: stopped by a signal\n");
+  if (g_json) {
+    // Whatever stdout still buffers is dropped with _exit: this line is
+    // the whole output.
+    Say(sig == SIGINT    ? "{\"error\":\"interrupted\",\"exit_status\":130}\n"
+        : sig == SIGTERM ? "{\"error\":\"stopped by SIGTERM\",\"exit_status\":143}\n"
+                         : "{\"error\":\"stopped by SIGHUP\",\"exit_status\":129}\n",
+        1);
+  }
   ::_exit(128 + sig);
 }
 
 }  // namespace
 
-void InstallInterruptHandlers() {
+void InstallInterruptHandlers(bool json) {
+  g_json = json;
   g_have_modes = ::isatty(0) == 1 && ::tcgetattr(0, &g_saved_modes) == 0;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);

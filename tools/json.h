@@ -1,42 +1,29 @@
-// Just enough JSON for the command: writing the outcome object, and reading
-// the one-level objects that the module's record display writes.
+// JSON for the command: the objects it prints for scripts, and reading the
+// one-level objects that the module's record display writes.
 #ifndef VQRVFY_TOOLS_JSON_H_
 #define VQRVFY_TOOLS_JSON_H_
 
-#include <map>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace vqrvfy::cli {
 
-// A JSON string literal for 8-bit text: bytes from 0x80 on are read as
-// Latin-1 and written as \u00XX, so the output is plain ASCII.
-std::string JsonString(std::string_view text);
+// Keys keep the order in which they are added.
+using Json = nlohmann::ordered_json;
 
-// Builds one object, keys in the order they are added.
-class JsonObject {
- public:
-  JsonObject& Add(std::string_view key, std::string_view text);
-  JsonObject& Add(std::string_view key, const char* text) {
-    return Add(key, std::string_view(text));
-  }
-  JsonObject& AddNumber(std::string_view key, uint64_t value);
-  JsonObject& AddBool(std::string_view key, bool value);
-  JsonObject& AddNull(std::string_view key);
-  // value is already JSON (an object or an array).
-  JsonObject& AddRaw(std::string_view key, std::string_view json);
-  std::string str() const { return body_ + "}"; }
+// Bytes from outside as a JSON string value: valid UTF-8 stays the same
+// characters; each byte that is not part of valid UTF-8 becomes U+FFFD,
+// the replacement character. Every string put into a Json goes through
+// this first.
+Json JsonText(std::string_view bytes);
 
- private:
-  void Key(std::string_view key);
-  std::string body_ = "{";
-};
+// The value as one line of JSON (no newline). Non-ASCII text is written as
+// UTF-8; control characters (below 0x20, 0x7F and U+0080-U+009F) as \uXXXX
+// escapes, so the line is also safe to show on a terminal.
+std::string JsonLine(const Json& value);
 
-// Reads an object whose values are strings, numbers, true, false or null
-// (no nesting) into key -> value; string values are unescaped, \u00XX
-// giving the byte XX; other values keep their text. False when the text is
-// not such an object.
-bool ReadFlatObject(std::string_view text, std::map<std::string, std::string>* out);
 
 }  // namespace vqrvfy::cli
 

@@ -3,6 +3,7 @@
 #include "display/dialogs.h"
 #include "display/panels.h"
 #include "tools/json.h"
+#include "tools/text.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -29,71 +30,74 @@ std::string Repairs(const StagedCheck& c) {
   return r.empty() ? "none" : r;
 }
 
-std::string JsonArray(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) {
-    out += (i ? "," : "") + JsonString(items[i]);
-  }
-  return out + "]";
+Json JsonArray(const std::vector<std::string>& items) {
+  Json out = Json::array();
+  for (const std::string& item : items) out.push_back(JsonText(item));
+  return out;
 }
 
-void PrintJson(const Outcome& o, std::FILE* out) {
-  JsonObject j;
-  j.Add("result", std::string(1, o.call.result))
-      .AddNumber("exit_status", uint64_t(o.exit_status))
-      .Add("file", o.file)
-      .Add("kind", o.result_file ? "result" : "transfer")
-      .Add("file_type", std::string(1, o.file_type))
-      .Add("working_folder", o.work_dir);
-  if (o.server.empty()) j.AddNull("server");
-  else j.Add("server", o.server);
-  if (o.upload_path.empty()) j.AddNull("upload_file");
-  else j.Add("upload_file", o.upload_path);
-  j.AddRaw("summary", JsonArray(o.call.summary));
-  std::string log = "[";
-  for (size_t i = 0; i < o.call.log.size(); ++i) {
-    log += (i ? "," : "") + JsonObject()
-                                .Add("date", o.call.log[i].date)
-                                .Add("submitted", o.call.log[i].submitted)
-                                .str();
+Json TextOrNull(const std::string& text) {
+  return text.empty() ? Json(nullptr) : JsonText(text);
+}
+
+Json OutcomeJson(const Outcome& o) {
+  Json j;
+  j["result"] = JsonText(std::string(1, o.call.result));
+  j["exit_status"] = o.exit_status;
+  j["file"] = JsonText(o.file);
+  j["kind"] = o.result_file ? "result" : "transfer";
+  j["file_type"] = JsonText(std::string(1, o.file_type));
+  j["working_folder"] = JsonText(o.work_dir);
+  j["server"] = TextOrNull(o.server);
+  j["upload_file"] = TextOrNull(o.upload_path);
+  j["summary"] = JsonArray(o.call.summary);
+  j["log"] = Json::array();
+  for (const LogEntry& e : o.call.log) {
+    Json entry;
+    entry["date"] = JsonText(e.date);
+    entry["submitted"] = JsonText(e.submitted);
+    j["log"].push_back(entry);
   }
-  j.AddRaw("log", log + "]");
-  j.AddRaw("errors", JsonArray(o.messages));
+  j["errors"] = JsonArray(o.messages);
   if (o.checked) {
     const StagedCheck& c = o.check;
-    j.AddRaw("staged_check", JsonObject()
-                                 .AddBool("ok", c.ok)
-                                 .AddNumber("records", c.records)
-                                 .AddNumber("size", c.size)
-                                 .Add("sha256", c.sha256)
-                                 .AddBool("header_inserted", c.header_inserted)
-                                 .AddBool("trailer_generated", c.trailer_generated)
-                                 .Add("trailer_count", c.trailer_count)
-                                 .AddRaw("problems", JsonArray(c.problems))
-                                 .str());
+    Json check;
+    check["ok"] = c.ok;
+    check["records"] = c.records;
+    check["size"] = c.size;
+    check["sha256"] = c.sha256;
+    check["header_inserted"] = c.header_inserted;
+    check["trailer_generated"] = c.trailer_generated;
+    check["trailer_count"] = JsonText(c.trailer_count);
+    check["problems"] = JsonArray(c.problems);
+    j["staged_check"] = check;
   } else {
-    j.AddNull("staged_check");
+    j["staged_check"] = nullptr;
   }
-  j.AddRaw("notes", JsonArray(o.notes));
-  std::fprintf(out, "%s\n", j.str().c_str());
+  j["notes"] = JsonArray(o.notes);
+  return j;
 }
 
 }  // namespace
 
 void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
   if (json) {
-    PrintJson(o, out);
+    std::fprintf(out, "%s\n", JsonLine(OutcomeJson(o)).c_str());
     return;
   }
-  std::fprintf(out, "Result: '%c' - %s\n", o.call.result, Meaning(o).c_str());
+  // Names, messages and the staged file's bytes come from outside: control
+  // characters in them are shown as escapes.
+  auto v = [](const std::string& text) { return Visible(text); };
+  std::fprintf(out, "Result: '%s' - %s\n", v(std::string(1, o.call.result)).c_str(),
+               v(Meaning(o)).c_str());
   for (const std::string& m : o.messages) {
     std::fprintf(out, "Error shown to the operator:\n");
     for (const std::string& line : SplitLines(m)) {
-      std::fprintf(out, "  %s\n", line.c_str());
+      std::fprintf(out, "  %s\n", v(line).c_str());
     }
   }
   if (!o.upload_path.empty()) {
-    std::fprintf(out, "Upload file: %s\n", o.upload_path.c_str());
+    std::fprintf(out, "Upload file: %s\n", v(o.upload_path).c_str());
   }
   if (o.checked) {
     const StagedCheck& c = o.check;
@@ -105,24 +109,26 @@ void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
       std::fprintf(out,
                    "  Own check: passed (every line 248 characters and CR LF, "
                    "trailer count %s for %s records, provider fields stamped)\n",
-                   c.trailer_count.c_str(), GroupedNumber(c.records).c_str());
+                   v(c.trailer_count).c_str(), GroupedNumber(c.records).c_str());
     } else {
       std::fprintf(out, "  Own check: FAILED - do not send this file\n");
-      for (const std::string& p : c.problems) std::fprintf(out, "    %s\n", p.c_str());
+      for (const std::string& p : c.problems) {
+        std::fprintf(out, "    %s\n", v(p).c_str());
+      }
     }
   }
   if (!o.call.summary.empty()) {
     std::fprintf(out, "Summary:\n");
-    for (const std::string& s : o.call.summary) std::fprintf(out, "  %s\n", s.c_str());
+    for (const std::string& s : o.call.summary) std::fprintf(out, "  %s\n", v(s).c_str());
   }
   if (!o.call.log.empty()) {
     std::fprintf(out, "Submission log:\n");
     for (const LogEntry& e : o.call.log) {
-      std::fprintf(out, "  %s  %s data records\n", e.date.c_str(),
-                   e.submitted.c_str());
+      std::fprintf(out, "  %s  %s data records\n", v(e.date).c_str(),
+                   v(e.submitted).c_str());
     }
   }
-  for (const std::string& n : o.notes) std::fprintf(out, "Note: %s\n", n.c_str());
+  for (const std::string& n : o.notes) std::fprintf(out, "Note: %s\n", v(n).c_str());
 }
 
 }  // namespace vqrvfy::cli

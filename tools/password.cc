@@ -5,17 +5,16 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "tools/command_line.h"
+#include "tools/regular_file.h"
+#include "tools/text.h"
 
 namespace vqrvfy::cli {
 namespace {
 
-struct NetrcEntry {
-  std::string login, password;
-  bool found = false;
-};
+constexpr size_t kMaxNetrc = 1 << 20;
 
 std::vector<std::string> NetrcTokens(const std::string& text) {
   std::vector<std::string> tokens;
@@ -40,23 +39,88 @@ std::vector<std::string> NetrcTokens(const std::string& text) {
   return tokens;
 }
 
-std::string NetrcPath() {
+// The netrc file to read, and whether it was named by $NETRC (so that it
+// must be there).
+std::string NetrcPath(bool* named) {
   const char* env = std::getenv("NETRC");
-  if (env && *env) return env;
+  *named = env && *env;
+  if (*named) return env;
   const char* home = std::getenv("HOME");
   return home && *home ? std::string(home) + "/.netrc" : "";
 }
 
 // The entry for host (and user, when one is named), else the "default" one.
-NetrcEntry FindNetrc(const std::string& host, const std::string& user) {
+// False, with the reason, when a netrc file is there but cannot be read.
+bool FindNetrc(const std::string& host, const std::string& user,
+               NetrcEntry* found, std::string* error) {
+  *found = NetrcEntry{};
+  bool named = false;
+  std::string path = NetrcPath(&named);
+  if (path.empty()) return true;
+  std::string text;
+  switch (ReadRegularFile(path, kMaxNetrc, &text, error)) {
+    case OpenResult::kOk:
+      break;
+    case OpenResult::kMissing:
+      if (!named) return true;
+      *error = "the netrc file that NETRC names: " + *error;
+      return false;
+    case OpenResult::kFailed:
+      *error = "the netrc file: " + *error;
+      return false;
+  }
+  if (text.size() > kMaxNetrc) {
+    Wipe(&text);
+    *error = "the netrc file " + path + " is larger than " +
+             std::to_string(kMaxNetrc) + " bytes; it is not read";
+    return false;
+  }
+  *found = FindNetrcEntry(text, host, user);
+  Wipe(&text);
+  return true;
+}
+
+enum class Answer { kGiven, kCancelled, kNoTerminal };
+
+Answer Prompt(const std::string& user, const std::string& host,
+              std::string* password) {
+  if (::isatty(0) != 1) return Answer::kNoTerminal;
+  std::string question =
+      "Password for " + Visible(user) + " on " + Visible(host) + ": ";
+  ssize_t ignored = ::write(2, question.data(), question.size());
+  struct termios modes, quiet;
+  bool have = ::tcgetattr(0, &modes) == 0;
+  if (have) {
+    quiet = modes;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(0, TCSAFLUSH, &quiet);
+  }
+  char c = 0;
+  ssize_t n;
+  while ((n = ::read(0, &c, 1)) == 1 && c != '\n' && c != '\r') *password += c;
+  if (have) ::tcsetattr(0, TCSAFLUSH, &modes);
+  ignored = ::write(2, "\n", 1);
+  (void)ignored;
+  // Ctrl-D (the end of input) before Enter: the operator gave up, and an
+  // empty or partial password must not go to the server.
+  if (n == 1) return Answer::kGiven;
+  Wipe(password);
+  return Answer::kCancelled;
+}
+
+// A refusal that names where the value came from, never the value.
+int RefuseControl(const std::string& what, std::string* error) {
+  *error = what + " holds a control character (a byte below 0x20, or 0x7F), "
+                  "which no FTP login may hold; the value is not repeated";
+  return kExitUsage;
+}
+
+}  // namespace
+
+NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
+                          const std::string& user) {
+  std::vector<std::string> t = NetrcTokens(text);
   NetrcEntry best, fallback;
-  std::string path = NetrcPath();
-  if (path.empty()) return best;
-  std::ifstream in(path);
-  if (!in) return best;
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> t = NetrcTokens(text.str());
   NetrcEntry* current = nullptr;
   NetrcEntry candidate;
   bool is_default = false;
@@ -87,64 +151,69 @@ NetrcEntry FindNetrc(const std::string& host, const std::string& user) {
     }
   }
   close_entry();
-  NetrcEntry out = best.found ? best : fallback;
+  NetrcEntry found = best.found ? best : fallback;
   Wipe(&best.password);
   Wipe(&fallback.password);
   Wipe(&candidate.password);
-  return out;
+  for (std::string& token : t) Wipe(&token);
+  return found;
 }
 
-bool Prompt(const std::string& user, const std::string& host,
-            std::string* password) {
-  if (::isatty(0) != 1) return false;
-  std::string question = "Password for " + user + " on " + host + ": ";
-  ssize_t ignored = ::write(2, question.data(), question.size());
-  struct termios modes, quiet;
-  bool have = ::tcgetattr(0, &modes) == 0;
-  if (have) {
-    quiet = modes;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    ::tcsetattr(0, TCSAFLUSH, &quiet);
-  }
-  char c;
-  ssize_t n;
-  while ((n = ::read(0, &c, 1)) == 1 && c != '\n' && c != '\r') *password += c;
-  if (have) ::tcsetattr(0, TCSAFLUSH, &modes);
-  ignored = ::write(2, "\n", 1);
-  (void)ignored;
-  return n >= 0;
-}
-
-}  // namespace
-
-bool CompleteLogin(const std::string& host, bool user_given, Login* login,
-                   std::string* error) {
-  if (!user_given) {
-    NetrcEntry e = FindNetrc(host, "");
-    login->user = e.login;
-    login->password = e.password;
-    Wipe(&e.password);
-    if (login->user.empty() || !login->password.empty()) return true;
-  }
-  if (login->user.empty()) return true;  // anonymous
-
+int CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
+                  Login* login, std::string* error) {
   const char* env = std::getenv("VQRVFY_FTP_PASSWORD");
-  if (env && *env) {
+  bool env_password = env && *env;
+  NetrcEntry e;
+  if (!user_given) {
+    if (!FindNetrc(host, "", &e, error)) return kExitFailed;
+    login->user = e.login;
+    if (login->user.empty() && env_password) {
+      Wipe(&e.password);
+      *error = "VQRVFY_FTP_PASSWORD is set, but no user is named for " + host +
+               ": give the login with --user NAME (or in a netrc entry for " +
+               host + "); the password is not sent to an anonymous login";
+      return kExitUsage;
+    }
+    if (HasControlCharacter(login->user)) {
+      Wipe(&e.password);
+      return RefuseControl("the netrc login for " + host, error);
+    }
+  }
+  if (login->user.empty()) return kExitOk;  // anonymous
+
+  std::string source;
+  if (env_password) {
     login->password = env;
-    return true;
+    source = "VQRVFY_FTP_PASSWORD";
+  } else {
+    if (user_given && !FindNetrc(host, login->user, &e, error)) return kExitFailed;
+    if (e.found && !e.password.empty()) {
+      login->password = e.password;
+      source = "the netrc password for " + host;
+    }
   }
-  NetrcEntry e = FindNetrc(host, login->user);
-  if (e.found && !e.password.empty()) {
-    login->password = e.password;
-    Wipe(&e.password);
-    return true;
+  Wipe(&e.password);
+  if (source.empty()) {
+    Answer a = may_prompt ? Prompt(login->user, host, &login->password)
+                          : Answer::kNoTerminal;
+    if (a == Answer::kCancelled) {
+      *error = "the password prompt was cancelled; nothing was sent to " + host;
+      return kExitUsage;
+    }
+    if (a == Answer::kNoTerminal) {
+      *error = "no password for " + login->user + " on " + host +
+               ": set VQRVFY_FTP_PASSWORD, add a netrc entry (machine " + host +
+               " login " + login->user + " password ...), or run in a terminal " +
+               (may_prompt ? "to be asked" : "without --json to be asked");
+      return kExitUsage;
+    }
+    source = "the password typed";
   }
-  if (Prompt(login->user, host, &login->password)) return true;
-  *error = "no password for " + login->user + " on " + host +
-           ": set VQRVFY_FTP_PASSWORD, add a netrc entry (machine " + host +
-           " login " + login->user + " password ...), or run in a terminal to "
-           "be asked";
-  return false;
+  if (HasControlCharacter(login->password)) {
+    Wipe(&login->password);
+    return RefuseControl(source, error);
+  }
+  return kExitOk;
 }
 
 void Wipe(std::string* secret) {

@@ -13,13 +13,30 @@ struct Login {
   std::string password;
 };
 
-// Completes *login for `host`: without a user given, the netrc entry's
-// login (else anonymous, which needs no password); for a named user the
-// password from VQRVFY_FTP_PASSWORD, then the netrc entry for host and
-// user, then a prompt when standard input is a terminal. False, with the
-// reason, when a password is needed and none can be had.
-bool CompleteLogin(const std::string& host, bool user_given, Login* login,
-                   std::string* error);
+// Completes *login for `host`. The user: the one given (--user or the
+// URL's), else the login of the netrc entry for host, else anonymous, which
+// needs no password. The password of a named user: VQRVFY_FTP_PASSWORD,
+// then the netrc entry for host and user, then, when may_prompt, a prompt
+// when standard input is a terminal. Returns 0, or the exit status to end
+// with and the reason: 2 when a password is needed and none can be had,
+// when the prompt is cancelled (Ctrl-D), when VQRVFY_FTP_PASSWORD is set
+// and no user is named, or when a login or password holds a control
+// character (the value is never repeated); 1 when a netrc file is there
+// but cannot be read.
+int CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
+                  Login* login, std::string* error);
+
+// One entry of a netrc file.
+struct NetrcEntry {
+  std::string login, password;
+  bool found = false;
+};
+
+// The entry of the netrc text for host (and user, when one is named), else
+// the "default" one; found is false when there is neither. Parses the text
+// alone: no file, no environment.
+NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
+                          const std::string& user);
 
 // Overwrites a secret before its memory is given back.
 void Wipe(std::string* secret);

@@ -3,13 +3,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "display/panels.h"
 #include "run/settings.h"
 #include "tools/json.h"
+#include "tools/regular_file.h"
+#include "tools/report.h"
 #include "tools/settings_fields.h"
+#include "tools/text.h"
 #include "tools/work_dir.h"
 
 namespace vqrvfy::cli {
@@ -21,14 +22,11 @@ static_assert(settings::kFileTypeDescriptions.width == 6 * 30,
 // What a new settings file says for file type 1, the only type verified.
 constexpr char kDefaultFileType1[] = "VQR Transfer";
 
-int Refuse(int status, const std::string& why) {
-  std::fprintf(stderr, "vqrvfy: %s\n", why.c_str());
-  return status;
-}
-
 std::string ValueOf(const SettingsRecord& r, const SettingsField& f) {
   return std::string(TrimRight({r.data() + f.field.offset, f.field.width}));
 }
+
+}  // namespace
 
 // Every value is checked before anything is written: a refusal leaves the
 // file as it was.
@@ -63,20 +61,29 @@ void Apply(const SettingsOptions& o, SettingsRecord* r) {
   }
 }
 
-// Reads the file whole; it must be exactly one record.
-int Load(const std::string& path, SettingsRecord* r) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return Refuse(kExitFailed, "there is no " + path +
-                                   " (make one with 'vqrvfy settings init')");
+namespace {
+
+// Reads the file whole; it must be exactly one record. A folder, FIFO,
+// device or link loop in its place is refused, never waited on or read.
+int Load(const std::string& path, bool json, SettingsRecord* r) {
+  std::string bytes, error;
+  uint64_t size = 0;
+  switch (ReadRegularFile(path, settings::kSize, &bytes, &error, &size)) {
+    case OpenResult::kOk:
+      break;
+    case OpenResult::kMissing:
+      return ReportError(kExitFailed, "there is no " + path +
+                                          " (make one with 'vqrvfy settings init')",
+                         json);
+    case OpenResult::kFailed:
+      return ReportError(kExitFailed, error, json);
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)),
-                    std::istreambuf_iterator<char>());
   if (bytes.size() != settings::kSize) {
-    return Refuse(kExitFailed,
-                  path + " is " + std::to_string(bytes.size()) +
-                      " bytes long; a settings file is one record of " +
-                      std::to_string(settings::kSize) + " bytes");
+    return ReportError(kExitFailed,
+                       path + " is " + std::to_string(size) +
+                           " bytes long; a settings file is one record of " +
+                           std::to_string(settings::kSize) + " bytes",
+                       json);
   }
   std::copy(bytes.begin(), bytes.end(), r->begin());
   return kExitOk;
@@ -86,26 +93,33 @@ int Save(const std::string& path, const SettingsRecord& r) {
   FileStatus shared;
   FileStatus s = WriteSettings(Platform::Default(), &shared, r);
   if (!s.ok()) {
-    return Refuse(kExitFailed, "cannot write " + path + " (file status " +
-                                   std::string(s.text()) + ")");
+    return ReportError(kExitFailed,
+                       "cannot write " + path + " (file status " +
+                           std::string(s.text()) + ")",
+                       false);
   }
   return kExitOk;
 }
 
 void Show(const std::string& path, const SettingsRecord& r, bool json) {
   if (json) {
-    JsonObject j;
-    j.Add("file", path);
-    for (const SettingsField& f : kSettingsFields) j.Add(f.name, ValueOf(r, f));
-    std::printf("%s\n", j.str().c_str());
+    Json j;
+    j["file"] = JsonText(path);
+    for (const SettingsField& f : kSettingsFields) {
+      j[std::string(f.name)] = JsonText(ValueOf(r, f));
+    }
+    PrintJson(j);
     return;
   }
-  std::printf("Settings file: %s\n", path.c_str());
+  // Values are whatever the file holds: control characters are shown as
+  // escapes, never sent to the terminal.
+  std::printf("Settings file: %s\n", Visible(path).c_str());
   for (const SettingsField& f : kSettingsFields) {
     std::string name(f.name);
     name.resize(15, ' ');
     std::printf("  %s %-42s (%s)\n", name.c_str(),
-                ("'" + ValueOf(r, f) + "'").c_str(), std::string(f.about).c_str());
+                ("'" + Visible(ValueOf(r, f)) + "'").c_str(),
+                std::string(f.about).c_str());
   }
 }
 
@@ -115,32 +129,41 @@ int RunSettings(const CommandLine& cl) {
   const SettingsOptions& o = cl.settings;
   std::string invoked_in, work_dir, error;
   int status = EnterWorkDir(cl.directory, &invoked_in, &work_dir, &error);
-  if (status != kExitOk) return Refuse(status, error);
+  if (status != kExitOk) return ReportError(status, error, cl.json);
   const std::string path = work_dir + "/" + settings::kFileName;
-  if (!CheckValues(o, &error)) return Refuse(kExitUsage, error);
+  if (!CheckValues(o, &error)) return ReportError(kExitUsage, error, cl.json);
 
   // Edits wait for no run: one that holds the folder refuses them.
   if (o.action != "show") {
     status = HoldWorkDir(work_dir, &error);
-    if (status != kExitOk) return Refuse(status, error);
+    if (status != kExitOk) return ReportError(status, error, cl.json);
   }
   SettingsRecord record;
   if (o.action == "init") {
     struct stat st;
-    if (!o.force && ::lstat(settings::kFileName, &st) == 0) {
-      return Refuse(kExitFailed, path +
-                                     " exists already; 'settings set' edits it, "
-                                     "'settings init --force' replaces it");
+    if (::lstat(settings::kFileName, &st) == 0) {
+      if (!o.force) {
+        return ReportError(kExitFailed,
+                           path + " exists already; 'settings set' edits it, "
+                                  "'settings init --force' replaces it",
+                           cl.json);
+      }
+      // --force replaces a settings file, or the file a link leads to,
+      // and nothing else.
+      error = NotRegularFile(path);
+      if (!error.empty()) {
+        return ReportError(kExitFailed, error + "; it is not replaced", cl.json);
+      }
     }
     record.fill(' ');
     std::copy(kDefaultFileType1, kDefaultFileType1 + sizeof kDefaultFileType1 - 1,
               record.begin());
   } else {
-    status = Load(path, &record);
+    status = Load(path, cl.json, &record);
     if (status != kExitOk) return status;
   }
   if (o.action == "show") {
-    Show(path, record, o.json);
+    Show(path, record, cl.json);
     return kExitOk;
   }
   Apply(o, &record);

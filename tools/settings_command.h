@@ -2,12 +2,23 @@
 #ifndef VQRVFY_TOOLS_SETTINGS_COMMAND_H_
 #define VQRVFY_TOOLS_SETTINGS_COMMAND_H_
 
+#include <string>
+
+#include "run/settings.h"
 #include "tools/command_line.h"
 
 namespace vqrvfy::cli {
 
 // Returns the exit status.
 int RunSettings(const CommandLine& command_line);
+
+// The edit itself, for `set` and `init`. The fields of o are named as
+// ParseCommandLine leaves them. CheckValues: false, with the reason, when a
+// value is longer than its field or holds a byte that is not printable
+// ASCII. Apply: writes each value into its field, padded with spaces, and
+// changes no other byte.
+bool CheckValues(const SettingsOptions& o, std::string* error);
+void Apply(const SettingsOptions& o, SettingsRecord* r);
 
 }  // namespace vqrvfy::cli
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <vector>
 
+#include "tools/regular_file.h"
 #include "tools/sha256.h"
 
 namespace vqrvfy::cli {
@@ -56,20 +57,22 @@ bool AllDigits(std::string_view s) {
 // lines filled with blanks, blanks past 248 characters dropped.
 constexpr size_t kReadBuffer = 1 << 20;  // few, large reads
 
-// Opens `path` for reading through a buffer of kReadBuffer bytes.
-void OpenLarge(std::ifstream* in, std::vector<char>* buffer, const std::string& path) {
-  buffer->resize(kReadBuffer);
-  in->rdbuf()->pubsetbuf(buffer->data(), std::streamsize(buffer->size()));
-  in->open(path, std::ios::binary);
+// Opens `path` for reading through a buffer of kReadBuffer bytes; a name
+// that is not a regular file (a FIFO, a device) gives a failed stream.
+std::unique_ptr<std::istream> OpenLarge(const std::string& path, std::size_t buffer) {
+  int fd = -1;
+  std::string error;
+  if (OpenRegularFile(path, &fd, &error) != OpenResult::kOk) fd = -1;
+  return std::make_unique<RegularFileStream>(fd, buffer);
 }
 
 class InputReader {
  public:
-  explicit InputReader(const std::string& path) { OpenLarge(&in_, &buffer_, path); }
+  explicit InputReader(const std::string& path) : in_(OpenLarge(path, kReadBuffer)) {}
   bool Next(Record* r) {
-    if (!std::getline(in_, line_)) return false;
+    if (!std::getline(*in_, line_)) return false;
     // A 0x1A as the file's very last byte is the old end-of-file mark.
-    if (in_.eof() && !line_.empty() && line_.back() == '\x1a') {
+    if (in_->eof() && !line_.empty() && line_.back() == '\x1a') {
       line_.pop_back();
       if (line_.empty()) return false;
     }
@@ -80,8 +83,7 @@ class InputReader {
   }
 
  private:
-  std::vector<char> buffer_;
-  std::ifstream in_;
+  std::unique_ptr<std::istream> in_;
   std::string line_;
 };
 
@@ -149,9 +151,9 @@ SettingsRecord ExpectedStamps(const SettingsRecord& settings,
   std::string id(settings.data() + settings::kProviderFtpId.offset,
                  settings::kProviderFtpId.width);
   for (char& c : id) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  std::ifstream table(fein_table, std::ios::binary);
+  std::unique_ptr<std::istream> table = OpenLarge(fein_table, 1 << 16);
   std::string line;
-  while (std::getline(table, line)) {
+  while (std::getline(*table, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line.resize(21, ' ');
     if (line.compare(0, 8, id) != 0) continue;
@@ -168,9 +170,8 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
                             const SettingsRecord& settings) {
   StagedCheck out;
   Checker check(settings, &out);
-  std::ifstream staged;
-  std::vector<char> buffer;
-  OpenLarge(&staged, &buffer, staged_path);
+  std::unique_ptr<std::istream> staged_stream = OpenLarge(staged_path, kReadBuffer);
+  std::istream& staged = *staged_stream;
   if (!staged) {
     out.problems.push_back("cannot read " + staged_path);
     return out;

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "run/settings.h"
-#include "tools/dialog_relay.h"
+#include "tools/dialogs.h"
 #include "tools/host_blocks.h"
 #include "tools/input_file.h"
 #include "tools/interrupt.h"
 #include "tools/outcome.h"
 #include "tools/password.h"
+#include "tools/regular_file.h"
+#include "tools/report.h"
 #include "tools/server.h"
 #include "tools/staged_check.h"
 #include "tools/work_dir.h"
@@ -29,30 +31,29 @@ constexpr size_t kPathField = 100;
 constexpr size_t kMaxDirForTransfer = kPathField - sizeof "/UPLOAD/ZELKIFTP.TRN[U]";
 constexpr size_t kMaxDirOtherwise = kPathField - sizeof "/UPLOAD";
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "vqrvfy: %s\n", why.c_str());
-  return kExitFailed;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// A private folder for the dialog pipe and a short-named link to the input.
+// A private folder for a short-named link to the input, made only when the
+// input's own folder and name do not fit the module's fields.
 class ScratchFolder {
  public:
-  bool Make(std::string* error) {
+  // The folder's path, made at the first call; "" with the reason when it
+  // cannot be made.
+  std::string Path(std::string* error) {
+    if (!path_.empty()) return path_;
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp ? tmp : "/tmp";
     std::string pattern = base + "/vqrvfy-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
       *error = "cannot make a scratch folder in " + base + ": " + std::strerror(errno);
-      return false;
+      return "";
     }
     path_ = pattern;
     RemoveOnInterrupt(path_);
-    return true;
+    return path_;
   }
   void Add(const std::string& file) {
     files_.push_back(file);
@@ -63,49 +64,27 @@ class ScratchFolder {
     if (!path_.empty()) ::rmdir(path_.c_str());
     ForgetScratchFiles();
   }
-  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
   std::vector<std::string> files_;
 };
 
-// How the operator asked to see the dialogs, read before the command points
-// VQRVFY_DISPLAY at its own pipe.
-struct DisplayChoice {
-  bool recorded = false;  // record:PATH, written by the module itself
-  std::string record_path;
-  DialogRelay::Presenter presenter = DialogRelay::Presenter::kLog;
-};
-
-DisplayChoice ChooseDisplay() {
-  DisplayChoice c;
-  const char* env = std::getenv("VQRVFY_DISPLAY");
-  std::string v = env ? env : "";
-  if (v.rfind("record:", 0) == 0) {
-    c.recorded = true;
-    c.record_path = v.substr(7);
-  } else if (v == "tty" || (v.empty() && ::isatty(2) == 1)) {
-    c.presenter = DialogRelay::Presenter::kTty;
-  }
-  return c;
-}
-
-uint64_t FileSizeOf(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
+// The pause at the end of a verification shows the final progress to an
+// operator; a script or a pipeline has nobody to show it to.
+void SkipPauseWhenUnattended() {
+  if (std::getenv("VQRVFY_PAUSE_MS") != nullptr) return;  // the user's choice
+  if (::isatty(0) == 1 || ::isatty(1) == 1) return;
+  ::setenv("VQRVFY_PAUSE_MS", "0", 1);
 }
 
 // Opens the session the FEIN check fetches through. 0 or an exit status.
-int OpenSession(const VerifyOptions& o, const std::string& invoked_in,
+int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
                 const std::string& work_dir, Outcome* outcome, int32_t* session) {
   Server server;
   std::string error;
   int status = ResolveServer(o, invoked_in, work_dir, &server, &error);
-  if (status != kExitOk) {
-    std::fprintf(stderr, "vqrvfy: %s\n", error.c_str());
-    return status;
-  }
+  if (status != kExitOk) return ReportError(status, error, json);
   if (server.is_default && !Exists(server.folder)) {
     outcome->notes.push_back(
         "no --server was given, and the default server folder " + server.folder +
@@ -114,18 +93,20 @@ int OpenSession(const VerifyOptions& o, const std::string& invoked_in,
   }
   Login login;
   login.user = o.user_given ? o.user : server.user;
-  if (!server.is_file &&
-      !CompleteLogin(server.host, o.user_given || !server.user.empty(), &login,
-                     &error)) {
-    std::fprintf(stderr, "vqrvfy: %s\n", error.c_str());
-    return kExitUsage;
+  if (!server.is_file) {
+    // --json promises that nothing waits for a key: no prompt either.
+    status = CompleteLogin(server.host, o.user_given || !server.user.empty(),
+                           !json, &login, &error);
+    if (status != kExitOk) return ReportError(status, error, json);
   }
   uint32_t flags = o.require_tls ? VQRVFY_FTP_REQUIRE_TLS : 0u;
   *session = FtpOpenSession(server.url.c_str(), login.user.c_str(),
                             login.password.c_str(), flags);
   Wipe(&login.password);
   if (*session < 0) {
-    return Fail("the module does not accept the server URL " + server.url);
+    return ReportError(kExitFailed,
+                       "the module does not accept the server URL " + server.url,
+                       json);
   }
   outcome->server = server.url;
   return kExitOk;
@@ -142,12 +123,16 @@ int RunVerify(const CommandLine& cl) {
   const char mode = o.result_file ? '2' : '1';
   const bool transfer = mode == '1' && o.file_type == '1';
 
+  const bool json = cl.json;
+  auto fail = [json](const std::string& why) {
+    return ReportError(kExitFailed, why, json);
+  };
   std::string invoked_in, error;
   int status = EnterWorkDir(cl.directory, &invoked_in, &outcome.work_dir, &error);
-  if (status != kExitOk) return Fail(error);
+  if (status != kExitOk) return ReportError(status, error, json);
   size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
   if (outcome.work_dir.size() > limit) {
-    return Fail("the working folder " + outcome.work_dir + " is " +
+    return fail("the working folder " + outcome.work_dir + " is " +
                 std::to_string(outcome.work_dir.size()) +
                 " characters long; the module's paths allow at most " +
                 std::to_string(limit) + " here (use -C with a shorter folder)");
@@ -156,19 +141,29 @@ int RunVerify(const CommandLine& cl) {
   // that follows it: no other run can replace the file in between.
   if (transfer) {
     status = HoldWorkDir(outcome.work_dir, &error);
-    if (status != kExitOk) return Fail(error);
+    if (status != kExitOk) return ReportError(status, error, json);
   }
-  if (!Exists(settings::kFileName)) {
+  // The module reads FTPQDA.CFG itself; a folder, FIFO, device or link
+  // loop in its place is no settings file, and a FIFO would stall the run.
+  bool no_settings = false;
+  error = NotRegularFile(outcome.work_dir + "/" + settings::kFileName, &no_settings);
+  if (!error.empty() && !no_settings) {
+    return fail(error + "; the module needs a settings file there (make one "
+                        "with 'vqrvfy settings init --force' once it is "
+                        "removed)");
+  }
+  if (no_settings) {
     outcome.notes.push_back("there is no FTPQDA.CFG in " + outcome.work_dir +
                             ", so the module ran with blank settings (make one "
                             "with 'vqrvfy settings init')");
   }
 
   ScratchFolder scratch;
-  if (!scratch.Make(&error)) return Fail(error);
   InputFile input;
-  status = PrepareInput(o.file, invoked_in, scratch.path(), &input, &error);
-  if (status != kExitOk) return Fail(error);
+  status = PrepareInput(
+      o.file, invoked_in, [&scratch](std::string* why) { return scratch.Path(why); },
+      &input, &error);
+  if (status != kExitOk) return ReportError(status, error, json);
   if (input.linked) scratch.Add(input.folder + "/" + input.name);
   if (input.size > kMaxFileSize) {
     outcome.notes.push_back("the file is larger than the 8 digits of FileSize; "
@@ -178,34 +173,31 @@ int RunVerify(const CommandLine& cl) {
 
   int32_t session = 0;
   if (transfer) {
-    status = OpenSession(o, invoked_in, outcome.work_dir, &outcome, &session);
+    status = OpenSession(o, json, invoked_in, outcome.work_dir, &outcome, &session);
     if (status != kExitOk) return status;
   } else if (!o.server.empty()) {
     outcome.notes.push_back("--server was not used: only a transfer file of "
                             "file type 1 needs the FEIN table");
   }
 
-  DisplayChoice display = ChooseDisplay();
-  uint64_t record_offset = display.recorded ? FileSizeOf(display.record_path) : 0;
-  std::unique_ptr<DialogRelay> relay;
-  if (!display.recorded) {
-    relay = DialogRelay::Start(scratch.path(), display.presenter, &error);
-    if (!relay) return Fail(error);
-    scratch.Add(relay->path());
-  }
-
+  CommandDialogs dialogs = CommandDialogs::FromEnvironment(json);
+  dialogs.Install();
+  SkipPauseWhenUnattended();
   auto blocks = std::make_unique<HostBlocks>();
   FillBlocks({mode, o.file_type, input.folder, input.name,
               input.size < kMaxFileSize ? input.size : kMaxFileSize, session},
              blocks.get());
   VQRVFY(blocks->transfer_control.data(), blocks->host_status.data(),
          blocks->report_text.data());
-  if (relay) relay->Finish();
+  dialogs.Finish();
   if (transfer) FtpCloseSession(session);
 
   outcome.call = ReadBlocks(*blocks);
-  outcome.messages = relay ? relay->messages()
-                           : RecordedMessages(display.record_path, record_offset);
+  outcome.messages = dialogs.messages();
+  if (!dialogs.record_problem().empty()) {
+    outcome.notes.push_back(dialogs.record_problem() +
+                            "; the dialogs were shown on standard error instead");
+  }
   bool staged = transfer && outcome.call.name == "ZELKIFTP.TRN";
   if (staged) outcome.upload_path = outcome.call.folder + "/" + outcome.call.name;
 
@@ -233,7 +225,7 @@ int RunVerify(const CommandLine& cl) {
       outcome.upload_path.clear();
     }
   }
-  PrintOutcome(outcome, o.json, stdout);
+  PrintOutcome(outcome, json, stdout);
   return outcome.exit_status;
 }
 

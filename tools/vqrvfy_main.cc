@@ -1,39 +1,65 @@
 // vqrvfy: the command-line host of the verification module.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/command_line.h"
 #include "tools/interrupt.h"
+#include "tools/report.h"
 #include "tools/settings_command.h"
 #include "tools/verify_command.h"
 
 namespace {
 constexpr char kVersion[] = "0.1.0";
+
+int Run(const vqrvfy::cli::CommandLine& cl) {
+  using namespace vqrvfy::cli;
+  switch (cl.command) {
+    case CommandLine::Command::kHelp:
+      if (cl.json) {
+        Json j;
+        j["help"] = HelpText(cl.help_topic);
+        j["exit_status"] = kExitOk;
+        PrintJson(j);
+      } else {
+        std::fputs(HelpText(cl.help_topic).c_str(), stdout);
+      }
+      return kExitOk;
+    case CommandLine::Command::kVersion:
+      if (cl.json) {
+        Json j;
+        j["version"] = kVersion;
+        j["exit_status"] = kExitOk;
+        PrintJson(j);
+      } else {
+        std::printf("vqrvfy %s\n", kVersion);
+      }
+      return kExitOk;
+    case CommandLine::Command::kVerify:
+      InstallInterruptHandlers(cl.json);
+      return RunVerify(cl);
+    case CommandLine::Command::kSettings:
+      InstallInterruptHandlers(cl.json);
+      return RunSettings(cl);
+  }
+  return kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vqrvfy::cli;
+  // Whole output held back until the end, where a failed write (a full
+  // disk, a closed pipe) is seen with its reason.
+  static char buffer[1 << 20];
+  if (::isatty(1) != 1) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl;
   std::string error;
   if (!ParseCommandLine(args, &cl, &error)) {
-    std::fprintf(stderr, "vqrvfy: %s\nTry 'vqrvfy --help'.\n", error.c_str());
-    return kExitUsage;
+    return FinishOutput(ReportError(kExitUsage, error, cl.json));
   }
-  switch (cl.command) {
-    case CommandLine::Command::kHelp:
-      std::fputs(HelpText().c_str(), stdout);
-      return kExitOk;
-    case CommandLine::Command::kVersion:
-      std::printf("vqrvfy %s\n", kVersion);
-      return kExitOk;
-    case CommandLine::Command::kVerify:
-      InstallInterruptHandlers();
-      return RunVerify(cl);
-    case CommandLine::Command::kSettings:
-      InstallInterruptHandlers();
-      return RunSettings(cl);
-  }
-  return kExitUsage;
+  return FinishOutput(Run(cl));
 }

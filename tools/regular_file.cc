@@ -1,0 +1,95 @@
+#include "tools/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vqrvfy::cli {
+namespace {
+
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string NotAFile(const std::string& path, mode_t mode) {
+  return path + " is " + KindOf(mode) + ", not a regular file";
+}
+
+}  // namespace
+
+std::string NotRegularFile(const std::string& path, bool* missing) {
+  if (missing) *missing = false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (missing) *missing = errno == ENOENT;
+    return "cannot read " + path + ": " + std::strerror(errno);
+  }
+  return S_ISREG(st.st_mode) ? "" : NotAFile(path, st.st_mode);
+}
+
+OpenResult OpenRegularFile(const std::string& path, int* fd, std::string* error) {
+  // Looked at before the open too: opening some devices has effects.
+  bool missing = false;
+  *error = NotRegularFile(path, &missing);
+  if (!error->empty()) return missing ? OpenResult::kMissing : OpenResult::kFailed;
+  *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (*fd < 0) {
+    int e = errno;
+    *error = "cannot read " + path + ": " + std::strerror(e);
+    return e == ENOENT ? OpenResult::kMissing : OpenResult::kFailed;
+  }
+  // The name may have changed hands since the stat: the open file decides.
+  struct stat st;
+  if (::fstat(*fd, &st) != 0) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    *error = NotAFile(path, st.st_mode);
+  }
+  if (!error->empty()) {
+    ::close(*fd);
+    *fd = -1;
+    return OpenResult::kFailed;
+  }
+  return OpenResult::kOk;
+}
+
+OpenResult ReadRegularFile(const std::string& path, size_t max_bytes,
+                           std::string* bytes, std::string* error,
+                           uint64_t* size) {
+  bytes->clear();
+  int fd = -1;
+  OpenResult r = OpenRegularFile(path, &fd, error);
+  if (r != OpenResult::kOk) return r;
+  char buf[65536];
+  while (bytes->size() <= max_bytes) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return OpenResult::kFailed;
+    }
+    if (n == 0) break;
+    bytes->append(buf, size_t(n));
+  }
+  if (bytes->size() > max_bytes + 1) bytes->resize(max_bytes + 1);
+  struct stat st;
+  if (size) *size = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : bytes->size();
+  ::close(fd);
+  return OpenResult::kOk;
+}
+
+RegularFileStream::RegularFileStream(int fd, size_t buffer_size)
+    : std::istream(nullptr), buffer_(fd, std::ios::in, buffer_size) {
+  rdbuf(&buffer_);
+  if (!buffer_.is_open()) setstate(std::ios::badbit);
+}
+
+}  // namespace vqrvfy::cli

@@ -455,17 +455,24 @@ void OtherFileType(Host& h, const Context&, Outcome* o) {
   o->Same(h.Transcript(), "", "dialogs shown");
 }
 
-void UploadFromFolderSession(Host& h, const Context&, Outcome* o) {
-  h.EnterFreshFolder("upload-from-folder");
+// A file:// session on a folder "tables" of the current folder that holds
+// the FEIN table.
+int32_t FolderSession(Host& h, Outcome* o, std::string* url_out = nullptr) {
   ::CreateDirectoryA("tables", nullptr);
   WriteAll(std::string("tables\\") + kRemoteTable, FeinTable("\r\n"));
-  // file:///Z:/path/tables/ for the folder just made.
   std::string url = "file:///" + CurrentFolder() + "\\tables\\";
   for (char& c : url) {
     if (c == '\\') c = '/';
   }
   int32_t session = h.lib().open(url.c_str(), nullptr, nullptr, 0);
   o->Check(session >= 1, "FtpOpenSession(" + url + ") gave " + std::to_string(session));
+  if (url_out != nullptr) *url_out = url;
+  return session;
+}
+
+void UploadFromFolderSession(Host& h, const Context&, Outcome* o) {
+  h.EnterFreshFolder("upload-from-folder");
+  int32_t session = FolderSession(h, o);
   Blocks b;
   h.RunTransfer(&b, Lines(TransferRecords()), kFileSize, session);
   h.CheckStagedUpload(b, FeinTable("\r\n"), o);
@@ -581,20 +588,6 @@ void SessionUrls(Host& h, const Context&, Outcome* o) {
            "FtpOpenSession(NULL) opened");
 }
 
-// A file:// session on a folder "tables" of the current folder that holds
-// the FEIN table.
-int32_t FolderSession(Host& h, Outcome* o, std::string* url_out = nullptr) {
-  ::CreateDirectoryA("tables", nullptr);
-  WriteAll(std::string("tables\\") + kRemoteTable, FeinTable("\r\n"));
-  std::string url = "file:///" + CurrentFolder() + "\\tables\\";
-  for (char& c : url) {
-    if (c == '\\') c = '/';
-  }
-  int32_t session = h.lib().open(url.c_str(), nullptr, nullptr, 0);
-  o->Check(session >= 1, "FtpOpenSession(" + url + ") gave " + std::to_string(session));
-  if (url_out != nullptr) *url_out = url;
-  return session;
-}
 
 // run_wine_tests.sh plants links (Unix links, which Wine follows as files)
 // at the names the module writes, all leading to ..\victim: each is

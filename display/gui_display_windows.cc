@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "display/displays.h"
+#include "layout/digits.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -153,13 +154,10 @@ struct PanelTexts {
 };
 
 int PercentOf(std::string_view digits) {
-  int value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
+  uint64_t value = 0;
+  if (!ParseDigits(digits, &value)) return 0;
   // The field keeps three digits; a bar cannot show more than full.
-  return value > 100 ? 100 : value;
+  return value > 100 ? 100 : int(value);
 }
 
 PanelTexts ReadTexts(const PanelView& panel, const panel_def::Layout& layout) {

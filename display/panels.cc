@@ -6,20 +6,23 @@
 namespace vqrvfy {
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) { StoreU16(reinterpret_cast<char*>(p), v); }
-uint16_t Get16(const uint8_t* p) {
-  return LoadU16(reinterpret_cast<const char*>(p));
+void Put16(uint8_t* p, Field f, uint16_t v) {
+  StoreU16(reinterpret_cast<char*>(p + f.offset), v);
+}
+uint16_t Get16(const uint8_t* p, Field f) {
+  return LoadU16(reinterpret_cast<const char*>(p + f.offset));
 }
 
 Panel MakePanel(const char* name, std::string_view title, uint8_t title_pad,
                 size_t data_size, const panel_def::Layout& layout) {
   Panel p;
-  std::memset(p.block.data(), ' ', panel_block::kName.width);
-  std::memcpy(p.block.data(), name, std::strlen(name));
-  char* t = reinterpret_cast<char*>(p.block.data() + panel_block::kTitle.offset);
+  std::memset(At(p.block.data(), panel_block::kName), ' ',
+              panel_block::kName.width);
+  std::memcpy(At(p.block.data(), panel_block::kName), name, std::strlen(name));
+  char* t = At(p.block.data(), panel_block::kTitle);
   std::memset(t, title_pad, panel_block::kTitle.width);
   std::memcpy(t, title.data(), title.size());
-  Put16(p.block.data() + panel_block::kDataLength.offset, uint16_t(data_size));
+  Put16(p.block.data(), panel_block::kDataLength, uint16_t(data_size));
   panel_def::Pack(layout, p.definition.data());
   p.data.assign(data_size, ' ');
   return p;
@@ -30,39 +33,44 @@ Panel MakePanel(const char* name, std::string_view title, uint8_t title_pad,
 namespace panel_def {
 
 void Pack(const Layout& layout, uint8_t* d) {
+  namespace pc = panel_control;
   std::memset(d, 0, kSize);
-  std::memcpy(d, "GSPD", 4);
-  Put16(d + 4, layout.width);
-  Put16(d + 6, layout.height);
-  Put16(d + 8, layout.font_height);
+  std::memcpy(At(d, kMagic), kMagicText, kMagic.width);
+  Put16(d, kWidth, layout.width);
+  Put16(d, kHeight, layout.height);
+  Put16(d, kFontHeight, layout.font_height);
   size_t n = layout.controls.size() < kMaxControls ? layout.controls.size()
                                                     : kMaxControls;
-  Put16(d + 10, uint16_t(n));
+  Put16(d, kControlCount, uint16_t(n));
   for (size_t i = 0; i < n; ++i) {
     const Control& c = layout.controls[i];
     uint8_t* at = d + kControlsAt + i * kControlSize;
-    at[0] = uint8_t(c.kind);
-    Put16(at + 1, c.x);
-    Put16(at + 3, c.y);
-    Put16(at + 5, c.width);
-    Put16(at + 7, c.height);
-    Put16(at + 9, c.data_offset);
-    Put16(at + 11, c.data_width);
-    std::memcpy(at + 13, c.label.data(), c.label.size() < 8 ? c.label.size() : 8);
+    at[pc::kKind.offset] = uint8_t(c.kind);
+    Put16(at, pc::kX, c.x);
+    Put16(at, pc::kY, c.y);
+    Put16(at, pc::kWidth, c.width);
+    Put16(at, pc::kHeight, c.height);
+    Put16(at, pc::kDataOffset, c.data_offset);
+    Put16(at, pc::kDataWidth, c.data_width);
+    std::memcpy(At(at, pc::kLabel), c.label.data(),
+                c.label.size() < pc::kLabel.width ? c.label.size()
+                                                  : pc::kLabel.width);
   }
 }
 
 Layout Unpack(const uint8_t* d) {
-  Layout layout{Get16(d + 4), Get16(d + 6), Get16(d + 8), {}};
-  if (std::memcmp(d, "GSPD", 4) != 0) return layout;
-  size_t n = Get16(d + 10);
+  namespace pc = panel_control;
+  Layout layout{Get16(d, kWidth), Get16(d, kHeight), Get16(d, kFontHeight), {}};
+  if (std::memcmp(At(d, kMagic), kMagicText, kMagic.width) != 0) return layout;
+  size_t n = Get16(d, kControlCount);
   if (n > kMaxControls) n = kMaxControls;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* at = d + kControlsAt + i * kControlSize;
-    const char* label = reinterpret_cast<const char*>(at + 13);
-    layout.controls.push_back({char(at[0]), Get16(at + 1), Get16(at + 3),
-                               Get16(at + 5), Get16(at + 7), Get16(at + 9),
-                               Get16(at + 11), TextOf(label, 8)});
+    layout.controls.push_back(
+        {char(at[pc::kKind.offset]), Get16(at, pc::kX), Get16(at, pc::kY),
+         Get16(at, pc::kWidth), Get16(at, pc::kHeight),
+         Get16(at, pc::kDataOffset), Get16(at, pc::kDataWidth),
+         TextOf(At(at, pc::kLabel), pc::kLabel.width)});
   }
   return layout;
 }
@@ -70,7 +78,7 @@ Layout Unpack(const uint8_t* d) {
 }  // namespace panel_def
 
 void Panel::set_display_mode(int16_t mode) {
-  Put16(block.data() + panel_block::kDisplayMode.offset, uint16_t(mode));
+  Put16(block.data(), panel_block::kDisplayMode, uint16_t(mode));
 }
 
 Panel MakeTransferDialog() {
@@ -89,16 +97,19 @@ Panel MakeTransferDialog() {
 Panel MakeErrorDialog() {
   Panel p = MakePanel(ftperror::kName, "Error!", '\0', ftperror::kDataSize,
                       {235, 94, 13,
-                       {{'M', 4, 4, 228, 67, 0, uint16_t(ftperror::kDataSize), ""},
+                       {{'M', 4, 4, 228, 67,
+                         uint16_t(ftperror::kErrorMessage.offset),
+                         uint16_t(ftperror::kErrorMessage.width), ""},
                         {'B', 96, 76, 43, 13, 0, 0, "&Ok"}}});
   return p;
 }
 
 Panel MakeFileTypesDialog() {
   panel_def::Layout layout{200, 130, 13, {}};
-  for (uint16_t i = 0; i < 6; ++i) {
+  for (uint16_t i = 0; i < ftptypes::kDescriptionCount; ++i) {
     layout.controls.push_back({'E', 10, uint16_t(6 + 16 * i), 180, 12,
-                               uint16_t(30 * i), 30, ""});
+                               uint16_t(ftptypes::kDescriptionWidth * i),
+                               uint16_t(ftptypes::kDescriptionWidth), ""});
   }
   layout.controls.push_back({'B', 40, 104, 50, 14, 0, 0, "&Save"});
   layout.controls.push_back({'B', 110, 104, 50, 14, 0, 0, "&Cancel"});
@@ -107,24 +118,25 @@ Panel MakeFileTypesDialog() {
 }
 
 std::string PanelView::name() const {
-  std::string_view n = TextOf(reinterpret_cast<const char*>(block), 8);
+  std::string_view n = TextOf(At(block, panel_block::kName),
+                              panel_block::kName.width);
   return std::string(TrimRight(n));
 }
 int16_t PanelView::display_mode() const {
-  return int16_t(Get16(block + panel_block::kDisplayMode.offset));
+  return int16_t(Get16(block, panel_block::kDisplayMode));
 }
 std::string PanelView::title() const {
-  const char* t = reinterpret_cast<const char*>(block + panel_block::kTitle.offset);
-  return std::string(TextOf(t, panel_block::kTitle.width));
+  return std::string(TextOf(At(block, panel_block::kTitle),
+                            panel_block::kTitle.width));
 }
 uint16_t PanelView::data_length() const {
-  return Get16(block + panel_block::kDataLength.offset);
+  return Get16(block, panel_block::kDataLength);
 }
 void PanelView::set_event_code(int16_t code) const {
-  Put16(block + panel_block::kEventCode.offset, uint16_t(code));
+  Put16(block, panel_block::kEventCode, uint16_t(code));
 }
 int16_t PanelView::event_code() const {
-  return int16_t(Get16(block + panel_block::kEventCode.offset));
+  return int16_t(Get16(block, panel_block::kEventCode));
 }
 
 namespace {
@@ -146,11 +158,6 @@ void AnnounceFetch(Display* display, const FetchNotice& notice) {
 }
 
 void Gswapi(void*, void*, void*, void*, void*, void*, void*) {}
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::string ErrorText(const PanelView& panel) {
   const char* d = reinterpret_cast<const char*>(panel.data);

@@ -15,37 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "run/control_blocks.h"
+#include "layout/field.h"
+#include "layout/panels.h"
 
 namespace vqrvfy {
 
-// PanelBlock, 64 bytes: PanelName (0,8), reserved (8,2), EventCode int16
-// (10,2), DisplayMode int16 (12,2), Title NUL-terminated (14,20),
-// DataLength uint16 (34,2), reserved (36,28).
-namespace panel_block {
-constexpr size_t kSize = 64;
-constexpr Field kName{0, 8};
-constexpr Field kEventCode{10, 2};
-constexpr Field kDisplayMode{12, 2};
-constexpr Field kTitle{14, 20};
-constexpr Field kDataLength{34, 2};
-static_assert(Tiles(kSize, {kName, {8, 2}, kEventCode, kDisplayMode, kTitle,
-                            kDataLength, {36, 28}}));
-}  // namespace panel_block
-
-// PanelDefinition, 180 bytes: magic "GSPD" (0,4), window width (4,2) and
-// height (6,2) in dialog units, font height (8,2), control count (10,2), then
-// up to 8 controls of 21 bytes from offset 12: kind (0,1), x (1,2), y (3,2),
-// width (5,2), height (7,2), data offset (9,2), data width (11,2), label
-// (13,8). Kinds: 'T' centred read-only text, 'L' read-only text, 'M'
-// read-only multi-line text, 'P' progress bar (three digits), 'B' default
-// button, 'E' editable text. Integers little-endian.
+// The packed definition, unpacked: the window and its controls (kinds as
+// layout/panels.h lists them).
 namespace panel_def {
-constexpr size_t kSize = 180;
-constexpr size_t kControlsAt = 12;
-constexpr size_t kControlSize = 21;
-constexpr size_t kMaxControls = 8;
-static_assert(kControlsAt + kControlSize * kMaxControls == kSize);
 struct Control {
   char kind;
   uint16_t x, y, width, height;
@@ -60,29 +37,6 @@ struct Layout {
 void Pack(const Layout& layout, uint8_t* definition);
 Layout Unpack(const uint8_t* definition);
 }  // namespace panel_def
-
-// TRANSDLG's PanelData, 158 bytes: PercentDone (0,3), ProgressLine (3,80),
-// StatusLine (83,75).
-namespace transdlg {
-constexpr char kName[] = "TRANSDLG";
-constexpr size_t kDataSize = 158;
-constexpr Field kPercentDone{0, 3};
-constexpr Field kProgressLine{3, 80};
-constexpr Field kStatusLine{83, 75};
-static_assert(Tiles(kDataSize, {kPercentDone, kProgressLine, kStatusLine}));
-}  // namespace transdlg
-
-// FTPERROR's PanelData: ErrorMessage (0,2000).
-namespace ftperror {
-constexpr char kName[] = "FTPERROR";
-constexpr size_t kDataSize = 2000;
-}  // namespace ftperror
-
-// FTPTYPES's PanelData: the six file-type descriptions (0,180).
-namespace ftptypes {
-constexpr char kName[] = "FTPTYPES";
-constexpr size_t kDataSize = 180;
-}  // namespace ftptypes
 
 // The four areas of one panel, held for as long as the module lives.
 struct Panel {
@@ -171,8 +125,6 @@ Display* EnvironmentDisplay();
 std::string ErrorText(const PanelView& panel);
 // Lines of a message: split at CR LF, LF or CR.
 std::vector<std::string> SplitLines(std::string_view text);
-// Trailing spaces removed.
-std::string_view TrimRight(std::string_view s);
 
 }  // namespace vqrvfy
 

@@ -30,7 +30,8 @@ void RefreshProgress(Module& m) {
   char* data = m.transfer_dialog.data_chars();
   FieldBuilder(data + kProgressLine.offset, kProgressLine.width)
       .Add("Verifying record count and structure of ")
-      .Add(TextOf(m.file_type_description.data(), 30))
+      .Add(TextOf(m.file_type_description.data(),
+                   settings::kDescriptionWidth))
       .Add(" file.");
   PercentDone(m.record_count, m.expected_record_count,
               data + kPercentDone.offset);

@@ -8,8 +8,8 @@
 namespace vqrvfy {
 namespace {
 
-constexpr uint64_t kMaxSummaryCount = 99999999;  // what EditCount can show
-constexpr uint64_t kMaxLogCount = 999999;        // what LogSubmittedCount holds
+constexpr uint64_t kMaxSummaryCount = kMaxRecordCount;  // what EditCount shows
+constexpr uint64_t kMaxLogCount = MaxOfDigits(log_entry::kSubmitted.width);
 
 }  // namespace
 

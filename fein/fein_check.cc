@@ -6,21 +6,12 @@
 
 #include "display/dialogs.h"
 #include "fein/ftp_client.h"
+#include "layout/fein_record.h"
+#include "layout/paths.h"
 #include "run/module.h"
 
 namespace vqrvfy {
 namespace {
-
-// FeinRecord, 21 characters: ProviderFtpId (0,8), unused (8,1),
-// ProviderFein (9,9), unused (18,1), FeinSuffix (19,2).
-namespace fein_record {
-constexpr size_t kLength = 21;
-constexpr Field kFtpId{0, 8};
-constexpr Field kFein{9, 9};
-constexpr Field kSuffix{19, 2};
-static_assert(Tiles(kLength, {kFtpId, {8, 1}, kFein, {18, 1}, kSuffix}));
-}  // namespace fein_record
-static_assert(fein_record::kLength == kFeinRecordLength);
 
 constexpr char kRemoteName[] = "'QDA.PZELKVQR.CLNC'";
 constexpr char kFetchTitle[] = "Fetching the FEIN table";
@@ -55,13 +46,14 @@ constexpr StampedValue kTableValues[] = {{fein_record::kFein, "Provider FEIN"},
                                          {fein_record::kSuffix, "FEIN Suffix"}};
 
 bool IsProvider(Module& m, const char* record) {
-  char key[8];
-  std::memcpy(key, m.settings(settings::kProviderFtpId), 8);
+  char key[fein_record::kFtpId.width];
+  static_assert(settings::kProviderFtpId.width == fein_record::kFtpId.width);
+  std::memcpy(key, m.settings(settings::kProviderFtpId), sizeof key);
   for (char& c : key) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   }
   // The table's IDs are compared as stored: lower case there never matches.
-  return std::memcmp(key, record + fein_record::kFtpId.offset, 8) == 0;
+  return std::memcmp(key, record + fein_record::kFtpId.offset, sizeof key) == 0;
 }
 
 }  // namespace
@@ -75,8 +67,8 @@ Flow DownloadFeinTable(Module& m) {
   std::string_view local = TextOf(m.fein_table_name);
   if (local.size() == kPathFieldWidth) {
     // The name was cut by its field: never write the table elsewhere.
-    size_t room = kPathFieldWidth - std::strlen("/FEINTBL.FLE") - 1;
-    message::DirectoryTooLong(m, room, TextOf(m.current_directory).size());
+    message::DirectoryTooLong(m, kMaxDirectoryForFeinTable,
+                              TextOf(m.current_directory).size());
     return AbortRun(m);
   }
   // A host's handler learns where the table comes from before the wait.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "layout/digits.h"
+
 namespace vqrvfy {
 namespace {
 
@@ -56,11 +58,8 @@ bool DecodePath(std::string_view path, std::string* decoded) {
 
 bool ValidPort(std::string_view port) {
   if (port.empty() || port.size() > 5) return false;
-  long value = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
+  uint64_t value = 0;
+  if (!ParseDigits(port, &value)) return false;
   return value >= 1 && value <= 65535;
 }
 

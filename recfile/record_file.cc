@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "layout/paths.h"
+#include "layout/settings_record.h"
+
 namespace vqrvfy {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
-constexpr std::string_view kWriteMarker = "[U]";
+constexpr std::string_view kWriteMarker = kWrittenMarker;
 // The old end-of-file mark: as the very last byte of a line file, not data.
 constexpr char kEndOfFileMark = 0x1A;
 
@@ -90,7 +93,7 @@ FileStatus RecordFile::OpenOutput(const ReplaceOptions& options) {
 
 void RecordFile::AllocateBuffer() {
   // Records are far shorter than the buffer, so one always fits.
-  static_assert(kBufferSize > 4 * 2721);
+  static_assert(kBufferSize > 4 * settings::kSize);
   if (!buf_) {
     buf_.reset(new char[kBufferSize]);
     buf_size_ = kBufferSize;

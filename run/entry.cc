@@ -2,6 +2,7 @@
 // them.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <new>
 
 #include "display/handler_display.h"
@@ -26,12 +27,12 @@ constexpr uint32_t kMaxPauseMs = 600000;
 uint32_t PauseFromEnvironment() {
   std::string env = EnvironmentValue("VQRVFY_PAUSE_MS");
   if (env.empty()) return kDefaultPauseMs;
+  std::string_view text(env.c_str());
   uint64_t ms = 0;
-  for (const char* p = env.c_str(); *p; ++p) {
-    if (*p < '0' || *p > '9') return kDefaultPauseMs;
-    ms = ms * 10 + uint64_t(*p - '0');
-    if (ms > kMaxPauseMs) return kMaxPauseMs;
-  }
+  size_t read = ReadDigits(text, kMaxPauseMs, &ms);
+  // Digits past the most we pause for are not looked at.
+  if (ms > kMaxPauseMs) return kMaxPauseMs;
+  if (read < text.size()) return kDefaultPauseMs;
   return uint32_t(ms);
 }
 

@@ -15,20 +15,15 @@
 #include "fein/ftp_client.h"
 #include "platform/platform.h"
 #include "recfile/record_file.h"
-#include "run/control_blocks.h"
+#include "layout/data_records.h"
+#include "layout/digits.h"
+#include "layout/field.h"
+#include "layout/host_blocks.h"
+#include "layout/paths.h"
 #include "run/flow.h"
 #include "run/settings.h"
 
 namespace vqrvfy {
-
-
-// Record lengths of the data files.
-constexpr size_t kTransferRecordLength = 248;
-constexpr size_t kResultRecordLength = 300;
-constexpr size_t kFeinRecordLength = 21;
-// Width of the name fields of the data files.
-constexpr size_t kPathFieldWidth = 100;
-constexpr size_t kDirectoryFieldWidth = 260;
 
 class Module {
  public:
@@ -69,7 +64,7 @@ class Module {
 
   // Fixed by start-up.
   std::array<char, 8> run_date{};  // CCYYMMDD
-  std::array<char, 31> file_type_description{};
+  std::array<char, settings::kDescriptionWidth + 1> file_type_description{};
   std::array<char, kDirectoryFieldWidth> current_directory{};
   std::array<char, kPathFieldWidth> upload_folder{};
   std::array<char, kPathFieldWidth> fein_table_name{};
@@ -81,14 +76,14 @@ class Module {
   uint64_t record_count = 0;
   uint64_t data_record_count = 0;
   uint64_t expected_record_count = 0;
-  std::array<char, 8> trailer_record_count{};
+  std::array<char, kRecordCountWidth> trailer_record_count{};
   bool header_inserted = false;
   bool trailer_seen = false;
 
   // Work records of the transfer file verification (a record read is
   // handled in the transfer file's record area).
-  std::array<char, kTransferRecordLength> header_record{};
-  std::array<char, kTransferRecordLength> trailer_record{};
+  std::array<char, transfer_record::kLength> header_record{};
+  std::array<char, transfer_record::kLength> trailer_record{};
 
   RecordFile transfer_file;
   RecordFile result_file;
@@ -113,15 +108,6 @@ void Shutdown(Module& m);
 // The first step of every call; kEnded when another transfer run holds the
 // folder, the upload folder is missing or a path does not fit its field.
 Flow StartUp(Module& m);
-
-// Text of a field held in a std::array.
-template <size_t N>
-std::string_view TextOf(const std::array<char, N>& field) {
-  return TextOf(field.data(), N);
-}
-
-// Counts as fixed-width digits with leading zeros (the last `width` digits).
-void FormatDigits(uint64_t value, char* out, size_t width);
 
 }  // namespace vqrvfy
 

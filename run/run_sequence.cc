@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "display/dialogs.h"
+#include "layout/fein_record.h"
 #include "run/module.h"
 #include "verify/data_records.h"
 
@@ -12,15 +13,15 @@ Module::Module(const Services& s)
       transfer_dialog(MakeTransferDialog()),
       error_dialog(MakeErrorDialog()),
       file_types_dialog(MakeFileTypesDialog()),
-      transfer_file(s.platform, &status, kTransferRecordLength,
+      transfer_file(s.platform, &status, transfer_record::kLength,
                     Organisation::kLine, kPathFieldWidth, true),
-      result_file(s.platform, &status, kResultRecordLength,
+      result_file(s.platform, &status, result_record::kLength,
                   Organisation::kLine, kPathFieldWidth, true),
-      upload_file(s.platform, &status, kTransferRecordLength,
+      upload_file(s.platform, &status, transfer_record::kLength,
                   Organisation::kLine, kPathFieldWidth, true,
                   NameMarker::kStripped),
       // The agency's table may carry more than its 21 characters a line.
-      fein_file(s.platform, &status, kFeinRecordLength, Organisation::kLine,
+      fein_file(s.platform, &status, fein_record::kLength, Organisation::kLine,
                 kPathFieldWidth, true, NameMarker::kKept, LongLines::kCut) {
   settings_record.fill(' ');
   header_record.fill(' ');
@@ -60,13 +61,6 @@ void Shutdown(Module& m) {
       f->Close();
       f->marked_open = false;
     }
-  }
-}
-
-void FormatDigits(uint64_t value, char* out, size_t width) {
-  for (size_t i = width; i > 0; --i) {
-    out[i - 1] = char('0' + value % 10);
-    value /= 10;
   }
 }
 

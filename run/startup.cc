@@ -11,10 +11,6 @@
 namespace vqrvfy {
 namespace {
 
-// Room a current directory of L characters needs: "<dir><sep>UPLOAD" and a
-// NUL in the 100-character upload folder field.
-constexpr size_t kMaxDirectoryLength = kPathFieldWidth - 8;
-
 void FixRunDate(Module& m) {
   Date d = m.services.platform->Today();
   int yy = d.year % 100;
@@ -30,11 +26,13 @@ void PickFileTypeDescription(Module& m) {
   // have none, and leave blanks.
   int d = m.file_type() & 0x0F;
   m.file_type_description.fill(' ');
-  if (d >= 1 && d <= 6) {
+  if (d >= 1 && d <= int(settings::kDescriptionCount)) {
     std::memcpy(m.file_type_description.data(),
-                m.file_types_dialog.data_chars() + 30 * (d - 1), 30);
+                m.file_types_dialog.data_chars() +
+                    settings::kDescriptionWidth * size_t(d - 1),
+                settings::kDescriptionWidth);
   }
-  m.file_type_description[30] = '\0';
+  m.file_type_description[settings::kDescriptionWidth] = '\0';
 }
 
 // Reads the current directory into its field: upper-cased where the file
@@ -65,8 +63,9 @@ bool WritesInFolder(Module& m) {
 void RemoveLeftovers(Module& m) {
   Platform* p = m.services.platform;
   RemoveLeftoverTemporaries(p, "", settings::kFileName);
-  RemoveLeftoverTemporaries(p, "", "FEINTBL.FLE");
-  RemoveLeftoverTemporaries(p, std::string(TextOf(m.upload_folder)), "ZELKIFTP.TRN");
+  RemoveLeftoverTemporaries(p, "", kFeinTableFileName);
+  RemoveLeftoverTemporaries(p, std::string(TextOf(m.upload_folder)),
+                            kUploadFileName);
 }
 
 }  // namespace
@@ -119,9 +118,9 @@ Flow StartUp(Module& m) {
   const char sep[2] = {m.services.platform->PathSeparator(), '\0'};
   std::string_view dir = TextOf(m.current_directory);
   FieldBuilder(m.upload_folder.data(), kPathFieldWidth)
-      .Add(dir).Add(sep).Add("UPLOAD").Nul();
+      .Add(dir).Add(sep).Add(kUploadFolderName).Nul();
   FieldBuilder(m.fein_table_name.data(), kPathFieldWidth)
-      .Add(dir).Add(sep).Add("FEINTBL.FLE").Nul();
+      .Add(dir).Add(sep).Add(kFeinTableFileName).Nul();
 
   std::string upload(TextOf(m.upload_folder));
   m.services.platform->CreateDir(upload);

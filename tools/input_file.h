@@ -7,14 +7,16 @@
 #include <functional>
 #include <string>
 
+#include "layout/digits.h"
+#include "layout/paths.h"
+
 namespace vqrvfy::cli {
 
-// Folder (100) + separator + FileName (20) + NUL must fit the module's
-// 100-character path field.
-constexpr size_t kMaxFileName = 20;
-constexpr size_t kMaxFolderAndName = 98;
+// Folder + separator + FileName + NUL must fit the module's path field.
+constexpr size_t kMaxFileName = kMaxFileNameLength;
+constexpr size_t kMaxFolderAndName = kMaxFolderAndNameLength;
 // FileSize holds 8 digits.
-constexpr uint64_t kMaxFileSize = 99999999;
+constexpr uint64_t kMaxFileSize = MaxOfDigits(tc::kFileSize.width);
 
 struct InputFile {
   std::string path;    // where the command found it (absolute)

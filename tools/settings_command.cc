@@ -16,9 +16,6 @@
 namespace vqrvfy::cli {
 namespace {
 
-static_assert(settings::kFileTypeDescriptions.width == 6 * 30,
-              "six descriptions of 30 characters");
-
 // What a new settings file says for file type 1, the only type verified.
 constexpr char kDefaultFileType1[] = "VQR Transfer";
 

@@ -6,15 +6,19 @@
 #include <memory>
 #include <vector>
 
+#include "layout/data_records.h"
+#include "layout/digits.h"
+#include "layout/fein_record.h"
 #include "tools/regular_file.h"
 #include "tools/sha256.h"
 
 namespace vqrvfy::cli {
 namespace {
 
-constexpr size_t kLength = 248;
-constexpr size_t kLine = kLength + 2;  // with CR LF
-constexpr size_t kType = 13;
+namespace tr = transfer_record;
+constexpr size_t kLength = tr::kLength;
+constexpr size_t kLine = tr::kBytesInFile;
+constexpr size_t kType = tr::kType.offset;
 constexpr size_t kMaxProblems = 20;
 
 // Where the module stamps the provider's fields: record offset and width,
@@ -23,34 +27,36 @@ struct Stamp {
   size_t at, width;
   Field from;
   const char* what;
+  Stamp(Field to, Field from, const char* what)
+      : at(to.offset), width(to.width), from(from), what(what) {}
 };
 const Stamp kHeaderStamps[] = {
-    {0, 9, settings::kProviderFein, "FEIN"},
-    {9, 2, settings::kFeinSuffix, "FEIN suffix"},
-    {16, 8, settings::kProviderFtpId, "FTP ID"},
-    {24, 9, settings::kHeaderCode, "header code"},
-    {33, 40, settings::kHeaderText1, "header text 1"},
-    {73, 40, settings::kHeaderText2, "header text 2"}};
+    {tr::kHeaderFein, settings::kProviderFein, "FEIN"},
+    {tr::kHeaderSuffix, settings::kFeinSuffix, "FEIN suffix"},
+    {tr::kHeaderFtpId, settings::kProviderFtpId, "FTP ID"},
+    {tr::kHeaderCode, settings::kHeaderCode, "header code"},
+    {tr::kHeaderText1, settings::kHeaderText1, "header text 1"},
+    {tr::kHeaderText2, settings::kHeaderText2, "header text 2"}};
 const Stamp kTrailerStamps[] = {
-    {0, 9, settings::kProviderFein, "FEIN"},
-    {9, 2, settings::kFeinSuffix, "FEIN suffix"},
-    {22, 8, settings::kProviderFtpId, "FTP ID"},
-    {30, 9, settings::kHeaderCode, "header code"},
-    {39, 40, settings::kHeaderText1, "header text 1"},
-    {79, 40, settings::kHeaderText2, "header text 2"}};
-const Stamp kDataStamps[] = {{231, 9, settings::kProviderFein, "FEIN"},
-                             {240, 8, settings::kProviderFtpId, "FTP ID"}};
-constexpr size_t kTrailerCountAt = 14, kTrailerCountWidth = 8;
+    {tr::kTrailerFein, settings::kProviderFein, "FEIN"},
+    {tr::kTrailerSuffix, settings::kFeinSuffix, "FEIN suffix"},
+    {tr::kTrailerFtpId, settings::kProviderFtpId, "FTP ID"},
+    {tr::kTrailerCode, settings::kHeaderCode, "header code"},
+    {tr::kTrailerText1, settings::kHeaderText1, "header text 1"},
+    {tr::kTrailerText2, settings::kHeaderText2, "header text 2"}};
+const Stamp kDataStamps[] = {
+    {tr::kDataFein, settings::kProviderFein, "FEIN"},
+    {tr::kDataFtpId, settings::kProviderFtpId, "FTP ID"}};
+constexpr size_t kTrailerCountAt = tr::kTrailerCount.offset;
+constexpr size_t kTrailerCountWidth = tr::kTrailerCount.width;
 
 using Record = std::array<char, kLength>;
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 bool AllDigits(std::string_view s) {
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return !s.empty();
+  uint64_t value;
+  return !s.empty() && ParseDigits(s, &value);
 }
 
 // The input as the module reads it: lines ending in LF or CR LF, shorter
@@ -155,10 +161,15 @@ SettingsRecord ExpectedStamps(const SettingsRecord& settings,
   std::string line;
   while (std::getline(*table, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    line.resize(21, ' ');
-    if (line.compare(0, 8, id) != 0) continue;
-    line.copy(expected.data() + settings::kProviderFein.offset, 9, 9);
-    line.copy(expected.data() + settings::kFeinSuffix.offset, 2, 19);
+    line.resize(fein_record::kLength, ' ');
+    if (line.compare(fein_record::kFtpId.offset, fein_record::kFtpId.width,
+                     id) != 0) {
+      continue;
+    }
+    line.copy(expected.data() + settings::kProviderFein.offset,
+              fein_record::kFein.width, fein_record::kFein.offset);
+    line.copy(expected.data() + settings::kFeinSuffix.offset,
+              fein_record::kSuffix.width, fein_record::kSuffix.offset);
     *in_table = true;
     break;
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "layout/paths.h"
 #include "run/settings.h"
 #include "tools/dialogs.h"
 #include "tools/host_blocks.h"
@@ -26,10 +27,9 @@ namespace vqrvfy::cli {
 namespace {
 
 // The module builds "<dir>/UPLOAD/ZELKIFTP.TRN[U]" for a transfer file and
-// "<dir>/UPLOAD" otherwise, each with a NUL, in 100-character fields.
-constexpr size_t kPathField = 100;
-constexpr size_t kMaxDirForTransfer = kPathField - sizeof "/UPLOAD/ZELKIFTP.TRN[U]";
-constexpr size_t kMaxDirOtherwise = kPathField - sizeof "/UPLOAD";
+// "<dir>/UPLOAD" otherwise.
+constexpr size_t kMaxDirForTransfer = kMaxDirectoryForUpload;
+constexpr size_t kMaxDirOtherwise = kMaxDirectoryLength;
 
 bool Exists(const std::string& path) {
   struct stat st;

@@ -2,10 +2,10 @@
 // compares the sum of its trailers' counts with the records read. Writes
 // nothing and shows no dialog on a mismatch.
 #include <cstring>
+#include <string_view>
 
 #include "display/dialogs.h"
 #include "run/module.h"
-#include "verify/counting.h"
 #include "verify/data_records.h"
 
 namespace vqrvfy {
@@ -18,16 +18,17 @@ constexpr std::string_view kKind = "Result";
 // digits the sum stays so, and never equals the records counted.
 Flow AddTrailerCount(Module& m, const char* count) {
   uint64_t sum, stated;
-  if (!ParseCount(m.trailer_record_count.data(), &sum)) return Flow::kGoOn;
-  if (!ParseCount(count, &stated)) {
-    std::memcpy(m.trailer_record_count.data(), count, 8);
+  const std::string_view held(m.trailer_record_count.data(), kRecordCountWidth);
+  if (!ParseDigits(held, &sum)) return Flow::kGoOn;
+  if (!ParseDigits({count, kRecordCountWidth}, &stated)) {
+    std::memcpy(m.trailer_record_count.data(), count, kRecordCountWidth);
     return Flow::kGoOn;
   }
   if (sum + stated > kMaxRecordCount) {
     message::TrailerCountTooLarge(m, kKind);
     return AbortRun(m);
   }
-  FormatDigits(sum + stated, m.trailer_record_count.data(), 8);
+  FormatDigits(sum + stated, m.trailer_record_count.data(), kRecordCountWidth);
   return Flow::kGoOn;
 }
 

@@ -6,7 +6,6 @@
 
 #include "display/dialogs.h"
 #include "run/module.h"
-#include "verify/counting.h"
 #include "verify/data_records.h"
 
 namespace vqrvfy {
@@ -63,16 +62,16 @@ Flow TakeTrailer(Module& m, const char* record) {
   m.trailer_seen = true;
   char* count = m.trailer_record.data() + kTrailerCount.offset;
   uint64_t stated;
-  if (m.header_inserted && ParseCount(count, &stated)) {
+  if (m.header_inserted && ParseDigits({count, kRecordCountWidth}, &stated)) {
     if (stated >= kMaxRecordCount) {
       message::TrailerCountTooLarge(m, kKind);
       return AbortRun(m);
     }
-    FormatDigits(stated + 1, count, 8);
+    FormatDigits(stated + 1, count, kRecordCountWidth);
   }
   // A count that is not made of digits is left as it stands; it never
   // equals the records counted.
-  std::memcpy(m.trailer_record_count.data(), count, 8);
+  std::memcpy(m.trailer_record_count.data(), count, kRecordCountWidth);
   StampTrailer(m, m.trailer_record.data());
   AppendSummary(m);
   return Flow::kGoOn;
@@ -116,11 +115,11 @@ Flow InsertHeader(Module& m) {
 
 Flow GenerateTrailer(Module& m) {
   if (CountRecord(m) == Flow::kEnded) return Flow::kEnded;
-  FormatDigits(m.record_count, m.trailer_record_count.data(), 8);
+  FormatDigits(m.record_count, m.trailer_record_count.data(), kRecordCountWidth);
   m.trailer_record.fill(' ');
   m.trailer_record[kType.offset] = 'T';
   std::memcpy(m.trailer_record.data() + kTrailerCount.offset,
-              m.trailer_record_count.data(), 8);
+              m.trailer_record_count.data(), kRecordCountWidth);
   StampTrailer(m, m.trailer_record.data());
   return WriteUpload(m, m.trailer_record.data());
 }
@@ -128,11 +127,11 @@ Flow GenerateTrailer(Module& m) {
 Flow OpenUploadFile(Module& m) {
   const char sep[2] = {m.services.platform->PathSeparator(), '\0'};
   FieldBuilder name(m.upload_file.name(), kPathFieldWidth);
-  name.Add(TextOf(m.upload_folder)).Add(sep).Add("ZELKIFTP.TRN").Add("[U]").Nul();
+  name.Add(TextOf(m.upload_folder)).Add(sep).Add(kUploadFileName)
+      .Add(kWrittenMarker).Nul();
   if (name.cut()) {
-    // "<dir>/UPLOAD/ZELKIFTP.TRN[U]" and its NUL must fit 100 characters.
-    size_t room = kPathFieldWidth - std::strlen("/UPLOAD/ZELKIFTP.TRN[U]") - 1;
-    message::DirectoryTooLong(m, room, TextOf(m.current_directory).size());
+    message::DirectoryTooLong(m, kMaxDirectoryForUpload,
+                              TextOf(m.current_directory).size());
     return AbortRun(m);
   }
   // The real name is removed now and the records go to a temporary that

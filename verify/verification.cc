@@ -27,11 +27,8 @@ void BuildDataFilePath(Module& m, char* field) {
 
 uint64_t ExpectedRecordCount(const char* size, uint64_t bytes_per_record) {
   uint64_t bytes = 0;
-  for (size_t i = 0; i < tc::kFileSize.width; ++i) {
-    // A size that is not made of digits promises nothing.
-    if (size[i] < '0' || size[i] > '9') return 0;
-    bytes = bytes * 10 + uint64_t(size[i] - '0');
-  }
+  // A size that is not made of digits promises nothing.
+  if (!ParseDigits({size, tc::kFileSize.width}, &bytes)) return 0;
   // The quotient with one decimal, truncated, then rounded half up.
   return (bytes * 10 / bytes_per_record + 5) / 10;
 }
@@ -41,9 +38,9 @@ void FinishVerification(Module& m) {
   // The dialog shows the final count through the pause.
   m.services.display->Flush();
   m.services.platform->SleepMillis(m.services.pause_ms);
-  char counted[8];
-  FormatDigits(m.record_count, counted, 8);
-  if (std::memcmp(counted, m.trailer_record_count.data(), 8) == 0) return;
+  char counted[kRecordCountWidth];
+  FormatDigits(m.record_count, counted, kRecordCountWidth);
+  if (std::memcmp(counted, m.trailer_record_count.data(), kRecordCountWidth) == 0) return;
   if (m.mode() == '1') {
     message::TrailerCountDiffers(m);
     ShowError(m);

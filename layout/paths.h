@@ -25,25 +25,32 @@ constexpr char kFeinTableFileName[] = "FEINTBL.FLE";
 // Marks a name the module writes.
 constexpr char kWrittenMarker[] = "[U]";
 
-// The longest current directory for which "<dir><sep><tail>" and a NUL fit
-// a name field.
-constexpr size_t MaxDirectoryFor(std::string_view tail) {
-  return kPathFieldWidth - 1 - tail.size() - 1;
+// The longest current directory for which "<dir>", a tail of `tail_length`
+// characters and a NUL fit a name field.
+constexpr size_t kSeparatorLength = 1;
+constexpr size_t MaxDirectoryFor(size_t tail_length) {
+  return kPathFieldWidth - tail_length - 1;
 }
-// Every run: the upload folder.
-constexpr size_t kMaxDirectoryLength = MaxDirectoryFor("UPLOAD");
-// A transfer run: the upload file, marked as written.
+// Every run: "<dir><sep>UPLOAD".
+constexpr size_t kMaxDirectoryLength = MaxDirectoryFor(
+    kSeparatorLength + std::string_view(kUploadFolderName).size());
+// A transfer run: "<dir><sep>UPLOAD<sep>ZELKIFTP.TRN[U]".
 constexpr size_t kMaxDirectoryForUpload =
-    MaxDirectoryFor("UPLOAD/ZELKIFTP.TRN[U]");
-// A transfer run of file type 1: the FEIN table.
-constexpr size_t kMaxDirectoryForFeinTable = MaxDirectoryFor("FEINTBL.FLE");
+    kMaxDirectoryLength - kSeparatorLength -
+    std::string_view(kUploadFileName).size() -
+    std::string_view(kWrittenMarker).size();
+// A transfer run of file type 1: "<dir><sep>FEINTBL.FLE".
+constexpr size_t kMaxDirectoryForFeinTable = MaxDirectoryFor(
+    kSeparatorLength + std::string_view(kFeinTableFileName).size());
+// Hosts and operators are told these numbers.
 static_assert(kMaxDirectoryLength == 92 && kMaxDirectoryForUpload == 76 &&
               kMaxDirectoryForFeinTable == 87);
 
 // The data file a host names in Folder and FileName: "<folder><sep><name>"
 // and a NUL must fit a name field.
 constexpr size_t kMaxFileNameLength = tc::kFileName.width;
-constexpr size_t kMaxFolderAndNameLength = kPathFieldWidth - 2;
+constexpr size_t kMaxFolderAndNameLength =
+    kPathFieldWidth - kSeparatorLength - 1;
 
 }  // namespace vqrvfy
 

@@ -198,7 +198,7 @@ int RunVerify(const CommandLine& cl) {
     outcome.notes.push_back(dialogs.record_problem() +
                             "; the dialogs were shown on standard error instead");
   }
-  bool staged = transfer && outcome.call.name == "ZELKIFTP.TRN";
+  bool staged = transfer && outcome.call.name == kUploadFileName;
   if (staged) outcome.upload_path = outcome.call.folder + "/" + outcome.call.name;
 
   if (outcome.call.result == 'U') {
@@ -207,7 +207,8 @@ int RunVerify(const CommandLine& cl) {
     ReadSettings(Platform::Default(), &shared, &settings_after);
     bool in_table = false;
     SettingsRecord expected =
-        ExpectedStamps(settings_after, outcome.work_dir + "/FEINTBL.FLE", &in_table);
+        ExpectedStamps(settings_after, outcome.work_dir + "/" + kFeinTableFileName,
+                       &in_table);
     if (in_table && expected != settings_after) {
       outcome.notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
                               "the FEIN table gives the provider");

@@ -209,7 +209,10 @@ Flow VerifyTransferFile(Module& m) {
   if (CommitUploadFile(m) == Flow::kEnded) return Flow::kEnded;
   m.set_result('U');
   std::memcpy(m.tc_field(tc::kFolder), m.upload_folder.data(), kPathFieldWidth);
-  std::memcpy(m.tc_field(tc::kFileName), "ZELKIFTP.TRN\0       ", tc::kFileName.width);
+  // The name, a NUL, blanks to the end of the field.
+  std::memset(m.tc_field(tc::kFileName), ' ', tc::kFileName.width);
+  FieldBuilder(m.tc_field(tc::kFileName), tc::kFileName.width)
+      .Add(kUploadFileName).Nul();
   FinishVerification(m);
   return Flow::kGoOn;
 }

@@ -4,6 +4,7 @@ include(GoogleTest)
 
 add_executable(vqrvfy_unit_tests
   tests/test_support.cc
+  layout/digits_test.cc
   recfile/record_file_test.cc
   run/settings_test.cc
   run/startup_test.cc

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/digits.h"
 #include "recfile/record_file.h"
 
 namespace vqrvfy {
@@ -67,8 +68,6 @@ void RefreshProgress(Module& m);
 // (and the commas after them) shown as blanks.
 void EditCount(const char* digits8, char* out10);
 
-// A count with comma groups and no leading zeros: 1234567 -> "1,234,567".
-std::string GroupedNumber(uint64_t n);
 
 // The three digits of PercentDone for a refresh.
 void PercentDone(uint64_t record_count, uint64_t expected, char* out3);

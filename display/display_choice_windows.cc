@@ -11,4 +11,7 @@ std::unique_ptr<Display> MakeTerminalDisplay() { return MakeLogDisplay(2); }
 
 std::unique_ptr<Display> MakeNativeDisplay() { return MakeDialogDisplay(); }
 
+// The Windows build draws no progress in place on a terminal.
+bool RestoreTtyAfterInterrupt() { return false; }
+
 }  // namespace vqrvfy

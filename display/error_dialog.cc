@@ -23,15 +23,6 @@ void WithStatus(Module& m, std::string_view a, std::string_view b,
 
 }  // namespace
 
-std::string GroupedNumber(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 void ShowError(Module& m) { ShowPanel(m.services.display, m.error_dialog); }
 
 namespace message {

@@ -1,6 +1,7 @@
 #include "display/handler_display.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "display/displays.h"
@@ -46,6 +47,33 @@ int16_t EventCode(int32_t returned) {
   return returned == kEndProcessEvent ? kEndProcessEvent : 0;
 }
 
+// Text into a fixed field: cut to the field, the rest filled with `pad`.
+void PutField(char* field, size_t width, const char* text, char pad) {
+  size_t n = text ? std::strlen(text) : 0;
+  if (n > width) n = width;
+  if (n > 0) std::memcpy(field, text, n);
+  std::memset(field + n, pad, width - n);
+}
+
+void PutTitle(Panel* panel, const char* title) {
+  char* t = reinterpret_cast<char*>(panel->block.data() + panel_block::kTitle.offset);
+  PutField(t, panel_block::kTitle.width, title, '\0');
+}
+
+// The panels a dialog's fields are put back into.
+struct RebuiltPanels {
+  Panel transfer = MakeTransferDialog();
+  Panel error = MakeErrorDialog();
+};
+
+PanelView ViewOf(Panel& p) {
+  return PanelView{p.block.data(), p.definition.data(), p.work.data(), p.data.data()};
+}
+
+// Set while a handler is being called: a handler that shows the call with
+// the environment's display lets Flush() reach that display again.
+bool g_shown_by_handler = false;
+
 class HandlerDisplay final : public Display {
  public:
   void Show(const PanelView& panel) override {
@@ -65,7 +93,9 @@ class HandlerDisplay final : public Display {
     d.progress = TextOrNull(f.progress);
     d.status = TextOrNull(f.status);
     d.message = TextOrNull(f.message);
+    g_shown_by_handler = false;
     panel.set_event_code(EventCode(r.handler(&d, r.context)));
+    environment_shown_last_ = g_shown_by_handler;
   }
 
   int16_t Announce(const FetchNotice& notice) override {
@@ -94,6 +124,38 @@ class HandlerDisplay final : public Display {
 };
 
 }  // namespace
+
+int16_t ShowWithEnvironmentDisplay(const VqrvfyDialog& d) {
+  static RebuiltPanels* panels = new RebuiltPanels;
+  std::string_view name = d.panel ? d.panel : "";
+  Display* shown = EnvironmentDisplay();
+  g_shown_by_handler = true;
+  if (name == "FETCH") {
+    return shown->Announce({d.title ? d.title : "", d.message ? d.message : ""});
+  }
+  Panel* p = nullptr;
+  if (name == transdlg::kName) {
+    using namespace transdlg;
+    p = &panels->transfer;
+    PutField(p->data_chars() + kPercentDone.offset, kPercentDone.width, d.percent, ' ');
+    PutField(p->data_chars() + kProgressLine.offset, kProgressLine.width, d.progress, ' ');
+    // StatusLine is a text: it ends at its NUL.
+    char* status = p->data_chars() + kStatusLine.offset;
+    PutField(status, kStatusLine.width, d.status, ' ');
+    size_t n = d.status ? std::strlen(d.status) : 0;
+    if (n < kStatusLine.width) status[n] = '\0';
+  } else if (name == ftperror::kName) {
+    p = &panels->error;
+    PutField(p->data_chars(), ftperror::kDataSize, d.message, ' ');
+  } else {
+    return 0;  // no other panel is ever shown
+  }
+  PutTitle(p, d.title);
+  p->set_display_mode(int16_t(d.mode));
+  PanelView view = ViewOf(*p);
+  shown->Show(view);
+  return view.event_code();
+}
 
 void SetDialogHandler(VqrvfyDialogHandler handler, void* context) noexcept {
   SpinGuard hold;

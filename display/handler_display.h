@@ -21,6 +21,13 @@ void SetDialogHandler(VqrvfyDialogHandler handler, void* context) noexcept;
 // environment's display, which only takes down what it drew itself.
 Display* ProcessDisplay();
 
+// Shows one dialog, given by its fields as a handler receives it, with the
+// display that VQRVFY_DISPLAY picks, whatever handler is registered: for a
+// handler that keeps the module's own dialogs while it looks at them. The
+// panels are rebuilt from the fields, so the record: line is the one the
+// call itself would have made. Returns the event code.
+int16_t ShowWithEnvironmentDisplay(const VqrvfyDialog& dialog);
+
 }  // namespace vqrvfy
 
 #endif  // VQRVFY_DISPLAY_HANDLER_DISPLAY_H_

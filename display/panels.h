@@ -120,11 +120,8 @@ void Gswapi(void* a1, void* a2, void* a3, void* a4, void* a5, void* a6,
 // "gui"), looked up at every call so that a host may change it.
 Display* EnvironmentDisplay();
 
-// Helpers for displays: a panel's known text fields, as shown.
-// ErrorMessage up to its first NUL, trailing spaces removed.
+// A panel's ErrorMessage up to its first NUL, trailing spaces removed.
 std::string ErrorText(const PanelView& panel);
-// Lines of a message: split at CR LF, LF or CR.
-std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace vqrvfy
 

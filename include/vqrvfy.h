@@ -147,6 +147,20 @@ typedef int32_t (VQRVFY_CALL *VqrvfyDialogHandler)(const VqrvfyDialog *dialog, v
 VQRVFY_EXPORT void VQRVFY_CALL VqrvfySetDialogHandler(VqrvfyDialogHandler handler,
                                                       void *context);
 
+/* Shows one dialog, as a handler received it, with the display that
+ * VQRVFY_DISPLAY picks (the one GS uses when no handler is registered),
+ * record: lines included: for a handler that keeps the module's own dialogs
+ * while it looks at them (to log the messages, say). Call it from inside
+ * the handler with the dialog it was given. Returns the event code, as the
+ * handler would. */
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyShowDialog(const VqrvfyDialog *dialog);
+
+/* For a host's signal handler (async-signal-safe): takes the progress that
+ * the tty display has drawn in place off the terminal, shows the cursor and
+ * keeps that display from drawing again. Returns 1 when it erased a
+ * progress block (the cursor is then at the start of a line), else 0. */
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyRestoreTerminal(void);
+
 /* The library's version, "MAJOR.MINOR.PATCH". */
 VQRVFY_EXPORT const char *VQRVFY_CALL VqrvfyVersion(void);
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vqrvfy {
@@ -49,6 +50,16 @@ inline void FormatDigits(uint64_t value, char* out, size_t width) {
     out[i - 1] = char('0' + value % 10);
     value /= 10;
   }
+}
+
+// A count with comma groups and no leading zeros: 1234567 -> "1,234,567".
+inline std::string GroupedNumber(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace vqrvfy

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vqrvfy {
 
@@ -117,6 +119,25 @@ class FieldBuilder {
   size_t used_ = 0;
   bool cut_ = false;
 };
+
+// The lines of a text: a line ends at CR LF, CR or LF; the last line is
+// kept even when empty.
+inline std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
 
 }  // namespace vqrvfy
 

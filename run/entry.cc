@@ -5,6 +5,7 @@
 #include <string_view>
 #include <new>
 
+#include "display/displays.h"
 #include "display/handler_display.h"
 #include "display/panels.h"
 #include "fein/ftp_client.h"
@@ -105,6 +106,20 @@ VQRVFY_EXPORT void VQRVFY_CALL VqrvfySetDialogHandler(VqrvfyDialogHandler handle
 }
 
 VQRVFY_EXPORT const char* VQRVFY_CALL VqrvfyVersion(void) { return VQRVFY_VERSION; }
+
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyShowDialog(const VqrvfyDialog* dialog) {
+  if (dialog == nullptr) return 0;
+  try {
+    int16_t code = vqrvfy::ShowWithEnvironmentDisplay(*dialog);
+    return code == vqrvfy::kEndProcessEvent ? code : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyRestoreTerminal(void) {
+  return vqrvfy::RestoreTtyAfterInterrupt() ? 1 : 0;
+}
 
 VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyHoldFolder(void) {
   static_assert(vqrvfy::kHeld == VQRVFY_HOLD_OK &&

@@ -230,9 +230,9 @@ class DialogsTest(unittest.TestCase):
         done, out = self.verify(name, {"VQRVFY_DISPLAY": "record:" + record})
         self.assertEqual(out["errors"][0][:46],
                          "VERIFICATION ERROR: EOF upon reading VQR Trans")
-        self.assertTrue(any("dialog record " + record + " cannot be written" in n
-                            for n in out["notes"]), out["notes"])
-        # The operator still sees the dialog, on stderr.
+        # It is said on stderr, and the operator still sees the dialog there.
+        self.assertIn(("The dialog record " + record + " cannot be written").encode(),
+                      done.stderr)
         self.assertIn(b"Error!\nVERIFICATION ERROR: EOF upon reading", done.stderr)
 
 

@@ -391,6 +391,39 @@ static void RefreshesAndReturnToTheDisplay(void) {
   Forget(&the_log);
 }
 
+/* A handler that looks at each dialog and hands it back to the module's
+ * own display: the record: display writes exactly what it would have
+ * written without a handler, and never the FETCH notice. */
+static int32_t VQRVFY_CALL Forwarder(const VqrvfyDialog *d, void *context) {
+  Handler(d, context);
+  return VqrvfyShowDialog(d);
+}
+
+static void ForwardedToTheDisplay(void) {
+  EnterFolder("forwarded");
+  WriteTransferFile(DATA_RECORDS);
+  char url[600];
+  FeinUrl(url, sizeof url);
+  VqrvfySetDialogHandler(Forwarder, &the_log);
+  char result = RunTransfer(url, "", "", DATA_RECORDS + 2);
+  Check(result == 'U', "result code '%c'", result);
+  WriteFile("in.dat", "", 0); /* an empty file: an error dialog too */
+  result = RunTransfer(url, "", "", 0);
+  Check(result == 'E', "result code '%c' for an empty file", result);
+  VqrvfySetDialogHandler(NULL, NULL);
+  Check(CountPanel(&the_log, "FTPERROR") == 1, "%d error dialogs seen",
+        CountPanel(&the_log, "FTPERROR"));
+  char *record = ReadFile("gs.jsonl");
+  char *expected = AsRecordLines(&the_log);
+  Check(strcmp(record, expected) == 0,
+        "the record: display wrote\n%s\n  the handler saw\n%s", record, expected);
+  Check(strstr(record, "FETCH") == NULL, "FETCH reached the record: display");
+  Check(VqrvfyShowDialog(NULL) == 0, "a NULL dialog was not ignored");
+  free(expected);
+  free(record);
+  Forget(&the_log);
+}
+
 /* An empty transfer file: one FTPERROR with the message, nothing else. */
 static void ErrorDialog(void) {
   EnterFolder("error");
@@ -587,6 +620,7 @@ int main(void) {
     void (*run)(void);
   } scenarios[] = {
       {"refreshes, then the display again", RefreshesAndReturnToTheDisplay},
+      {"a handler that hands dialogs back to the display", ForwardedToTheDisplay},
       {"error dialog", ErrorDialog},
       {"server named without credentials", ServerWithoutCredentials},
       {"exported GS", ExportedGs},

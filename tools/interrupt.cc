@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "display/displays.h"
+#include "vqrvfy.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -28,7 +28,7 @@ void Say(const char* text, int fd = 2) {
 }
 
 void OnSignal(int sig) {
-  bool at_line_start = RestoreTtyAfterInterrupt();
+  bool at_line_start = VqrvfyRestoreTerminal() != 0;
   if (g_have_modes) ::tcsetattr(0, TCSANOW, &g_saved_modes);
   for (int i = g_scratch_count.load() - 1; i >= 0; --i) {
     struct stat st;

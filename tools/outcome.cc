@@ -1,7 +1,7 @@
 #include "tools/outcome.h"
 
-#include "display/dialogs.h"
-#include "display/panels.h"
+#include "layout/digits.h"
+#include "layout/field.h"
 #include "tools/json.h"
 #include "tools/text.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "display/panels.h"
+#include "layout/field.h"
 #include "run/settings.h"
 #include "tools/json.h"
 #include "tools/regular_file.h"

@@ -180,7 +180,7 @@ int RunVerify(const CommandLine& cl) {
                             "file type 1 needs the FEIN table");
   }
 
-  CommandDialogs dialogs = CommandDialogs::FromEnvironment(json);
+  CommandDialogs dialogs(json);
   dialogs.Install();
   SkipPauseWhenUnattended();
   auto blocks = std::make_unique<HostBlocks>();
@@ -194,10 +194,6 @@ int RunVerify(const CommandLine& cl) {
 
   outcome.call = ReadBlocks(*blocks);
   outcome.messages = dialogs.messages();
-  if (!dialogs.record_problem().empty()) {
-    outcome.notes.push_back(dialogs.record_problem() +
-                            "; the dialogs were shown on standard error instead");
-  }
   bool staged = transfer && outcome.call.name == kUploadFileName;
   if (staged) outcome.upload_path = outcome.call.folder + "/" + outcome.call.name;
 

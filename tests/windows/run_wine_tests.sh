@@ -84,7 +84,7 @@ for build in x86_64:build-win64 i686:build-win32; do
 done
 
 # --- 2. exports and imports
-expected_exports="FtpCloseSession FtpOpenSession GS GSWINAPI VQRVFY VqrvfyHoldFolder VqrvfyReleaseFolder VqrvfySetDialogHandler VqrvfyVersion"
+expected_exports="FtpCloseSession FtpOpenSession GS GSWINAPI VQRVFY VqrvfyHoldFolder VqrvfyReleaseFolder VqrvfyRestoreTerminal VqrvfySetDialogHandler VqrvfyShowDialog VqrvfyVersion"
 system_dlls=" comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll wininet.dll "
 for build in x86_64:build-win64 i686:build-win32; do
   arch=${build%%:*}
@@ -114,8 +114,8 @@ pe32=$work/pe-i686.txt
 base=$(awk '/^ImageBase/ {print $2}' "$pe32")
 i686-w64-mingw32-nm "$root/build-win32/vqrvfy.dll" >"$work/nm-i686.txt"
 for export in VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4 \
-              VqrvfyHoldFolder:0 VqrvfyReleaseFolder:0 VqrvfySetDialogHandler:8 \
-              VqrvfyVersion:0; do
+              VqrvfyHoldFolder:0 VqrvfyReleaseFolder:0 VqrvfyRestoreTerminal:0 \
+              VqrvfySetDialogHandler:8 VqrvfyShowDialog:4 VqrvfyVersion:0; do
   name=${export%%:*}
   bytes=${export#*:}
   ordinal=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$pe32" |

@@ -22,18 +22,18 @@ void ShowError(Module& m);
 // Messages. Each clears ErrorMessage to spaces and writes its pieces from
 // the first character, so no tail of an earlier, longer message shows.
 namespace message {
-// 1-4: the data files' open and first read; the status ends the message.
+// The data files' open and first read; the status ends the message.
 void TransferOpenFailed(Module& m, FileStatus status);
 void TransferEmpty(Module& m, FileStatus status);
 void ResultOpenFailed(Module& m, FileStatus status);
 void ResultEmpty(Module& m, FileStatus status);
-// 5: the trailer's count differs from the records written.
+// The trailer's count differs from the records written.
 void TrailerCountDiffers(Module& m);
-// 6-8: the provider FEIN check.
+// The provider FEIN check.
 void FeinTableNotOpened(Module& m);
 void ProviderNotFound(Module& m);
 void FeinTableNotDownloaded(Module& m, std::string_view client_text);
-// 9: the upload folder is missing after the attempt to create it.
+// The upload folder is missing after the attempt to create it.
 void UploadFolderNotCreated(Module& m);
 
 // The module's own refusals, in the same style.

@@ -97,7 +97,9 @@ VQRVFY_EXPORT void VQRVFY_CALL VQRVFY(void *transferControl, void *hostStatus,
  * data). An event code of -8010 in the block ends the process. */
 VQRVFY_EXPORT void VQRVFY_CALL GS(void *panelBlock, void *panelDefinition,
                                   void *panelWork, void *panelData);
-/* Forwards its seven addresses to the dialog layer's GSWAPI unchanged. */
+/* The dialog layer's entry for outside callers, kept for hosts that call
+ * it: it accepts its seven addresses and ignores them (this library's
+ * dialog layer has nothing behind it). */
 VQRVFY_EXPORT void VQRVFY_CALL GSWINAPI(void *a1, void *a2, void *a3, void *a4,
                                         void *a5, void *a6, void *a7);
 

@@ -75,7 +75,7 @@ TEST_F(HostRun, FileTypeTwoStartsUpAndChangesOnlyTheOutcome) {
   EXPECT_EQ(Transcript(), "");
 }
 
-TEST_F(HostRun, UploadFolderBlockedByAFileShowsMessage9) {
+TEST_F(HostRun, UploadFolderBlockedByAFileSaysTheFolderCouldNotBeCreated) {
   test::WriteFile("UPLOAD", "a plain file");
   HostBlocks b;
   b.tc[1] = '2';
@@ -89,7 +89,7 @@ TEST_F(HostRun, UploadFolderBlockedByAFileShowsMessage9) {
             "Rights issue...)\"}\n");
 }
 
-TEST_F(HostRun, EmptyTransferFileEndsWithMessage2) {
+TEST_F(HostRun, EmptyTransferFileEndsWithEofUponReading) {
   test::WriteFile("empty.dat", "");
   HostBlocks b;
   b.SetText(VQRVFY_TC_FOLDER, 100, folder_.path());

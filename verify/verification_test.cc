@@ -361,7 +361,7 @@ TEST(DataFilePath, BuiltFromFolderAndName) {
   struct Case {
     const char* name;
     std::string folder, file;
-    std::string status;  // the open's status in message 1
+    std::string status;  // the open's status, as "Opening VQR ... file!" shows it
   };
   const std::vector<Case> cases = {
       {"folder of 100 characters: no room for the name", std::string(100, 'f'), "in.dat", "92"},

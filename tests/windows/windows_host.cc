@@ -528,7 +528,7 @@ void FailedDownloads(Host& h, const Context& c, Outcome* o) {
     o->Check(message.compare(0, head.size(), head) == 0 &&
                  message.size() > head.size() + tail.size() &&
                  message.substr(message.size() - tail.size()) == tail,
-             what + "message 8 expected, transcript " + Visible(h.Transcript()));
+             what + "the could-not-be-downloaded message expected, transcript " + Visible(h.Transcript()));
     o->Check(message.find(k.says) != std::string::npos,
              what + "the text does not say \"" + k.says + "\": " + Visible(message));
     o->Check(k.password.empty() || message.find(k.password) == std::string::npos,

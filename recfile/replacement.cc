@@ -41,16 +41,15 @@ IoResult Replacement::Open() {
   if (seen.ok() && info.link && options_.at_link_target) {
     IoResult r = platform_->ResolveLink(real_, &target_);
     if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
-    // Only a file is ever replaced at a link's end: never a device, a FIFO
-    // or a folder that the link happens to lead to.
-    FileInfo at_end;
-    r = platform_->Inspect(target_, true, &at_end);
-    if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
-    if (!at_end.regular) return Fail(ReplaceStep::kOpen, {IoCode::kNotRegular, 0});
   }
   FileInfo like;
-  bool have_like = options_.keep_attributes &&
-                   platform_->Inspect(target_, true, &like).ok() && like.regular;
+  bool target_seen = platform_->Inspect(target_, true, &like).ok();
+  // Only a file is ever replaced at a link's end: never a device, a FIFO or
+  // a folder that the link happens to lead to.
+  if (target_ != real_ && !(target_seen && like.regular)) {
+    return Fail(ReplaceStep::kOpen, {IoCode::kNotRegular, 0});
+  }
+  bool have_like = options_.keep_attributes && target_seen && like.regular;
   if (options_.remove_first && seen.ok()) {
     IoResult r = platform_->Remove(real_);
     if (!r.ok() && r.code != IoCode::kNotFound) return Fail(ReplaceStep::kOpen, r);
@@ -112,13 +111,15 @@ void Replacement::Discard() {
 }
 
 void RemoveLeftoverTemporaries(Platform* platform, const std::string& folder,
-                               const std::string& name) {
+                               std::initializer_list<std::string_view> names) {
   std::vector<std::string> entries;
   if (!platform->ListFolder(folder.empty() ? "." : folder, &entries).ok()) return;
   const std::string prefix =
       folder.empty() ? "" : folder + platform->PathSeparator();
   for (const std::string& entry : entries) {
-    if (!IsTemporaryOf(entry, name)) continue;
+    bool ours = false;
+    for (std::string_view name : names) ours = ours || IsTemporaryOf(entry, name);
+    if (!ours) continue;
     FileInfo info;
     std::string path = prefix + entry;
     if (platform->Inspect(path, /*follow_link=*/false, &info).ok() && !info.folder) {

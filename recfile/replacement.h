@@ -6,8 +6,10 @@
 #define VQRVFY_RECFILE_REPLACEMENT_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -74,12 +76,12 @@ class Replacement {
   ReplaceStep failed_ = ReplaceStep::kNone;
 };
 
-// Removes the leftover temporaries of `name` in `folder` (prefix "" for the
-// current directory, else ending in a separator): only regular files and
+// Removes the leftover temporaries of the files `names` in `folder` ("" for
+// the current directory), listing the folder once: only regular files and
 // links whose names follow the pattern above; links are removed, never
 // followed.
 void RemoveLeftoverTemporaries(Platform* platform, const std::string& folder,
-                               const std::string& name);
+                               std::initializer_list<std::string_view> names);
 
 }  // namespace vqrvfy
 

@@ -62,10 +62,8 @@ bool WritesInFolder(Module& m) {
 // A run killed mid-write leaves its temporaries; the folder is ours now.
 void RemoveLeftovers(Module& m) {
   Platform* p = m.services.platform;
-  RemoveLeftoverTemporaries(p, "", settings::kFileName);
-  RemoveLeftoverTemporaries(p, "", kFeinTableFileName);
-  RemoveLeftoverTemporaries(p, std::string(TextOf(m.upload_folder)),
-                            kUploadFileName);
+  RemoveLeftoverTemporaries(p, "", {settings::kFileName, kFeinTableFileName});
+  RemoveLeftoverTemporaries(p, std::string(TextOf(m.upload_folder)), {kUploadFileName});
 }
 
 }  // namespace

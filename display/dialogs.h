@@ -1,81 +1,35 @@
-// What the operator sees and the host reads back: the error dialog and its
-// messages, the progress dialog, and the summary text and submission log.
+// The two dialogs of a run: the error dialog FTPERROR and the progress
+// dialog TRANSDLG. They take texts and counts; the run decides when.
 #ifndef VQRVFY_DISPLAY_DIALOGS_H_
 #define VQRVFY_DISPLAY_DIALOGS_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "layout/digits.h"
-#include "recfile/record_file.h"
+#include "display/failure.h"
+#include "display/panels.h"
 
 namespace vqrvfy {
 
-class Module;
+// Writes the failure's text into ErrorMessage (the rest of the field
+// blanks).
+void WriteErrorMessage(Panel& error_dialog, const Failure& failure);
+// Shows FTPERROR with the failure's text; returns when the operator has
+// closed it.
+void ShowError(Display* display, Panel& error_dialog, const Failure& failure);
 
-// Shows FTPERROR with the message at the start of ErrorMessage; returns when
-// the operator has closed it.
-void ShowError(Module& m);
-
-// Messages. Each clears ErrorMessage to spaces and writes its pieces from
-// the first character, so no tail of an earlier, longer message shows.
-namespace message {
-// The data files' open and first read; the status ends the message.
-void TransferOpenFailed(Module& m, FileStatus status);
-void TransferEmpty(Module& m, FileStatus status);
-void ResultOpenFailed(Module& m, FileStatus status);
-void ResultEmpty(Module& m, FileStatus status);
-// The trailer's count differs from the records written.
-void TrailerCountDiffers(Module& m);
-// The provider FEIN check.
-void FeinTableNotOpened(Module& m);
-void ProviderNotFound(Module& m);
-void FeinTableNotDownloaded(Module& m, std::string_view client_text);
-// The upload folder is missing after the attempt to create it.
-void UploadFolderNotCreated(Module& m);
-
-// The module's own refusals, in the same style.
-void DirectoryUnreadable(Module& m);
-void DirectoryTooLong(Module& m, size_t limit, size_t length);
-void FeinTableNotRead(Module& m);
-void UploadOpenFailed(Module& m, FileStatus status);
-void UploadWriteFailed(Module& m, FileStatus status);
-void UploadCloseFailed(Module& m, FileStatus status);
-void UploadRenameFailed(Module& m, FileStatus status);
-// A second transfer run in a folder, and a lock file that cannot be opened.
-void FolderInUse(Module& m);
-void FolderLockFailed(Module& m, std::string_view os_text);
-// A settings file longer than its one record would be cut by the rewrite.
-void SettingsTooLong(Module& m, uint64_t size, uint64_t expected);
-// A value to be stamped into the upload file holds a control byte: `what`
-// names the field, `where` its file, `at` its position (from 1).
-void ControlByteInValue(Module& m, std::string_view what, std::string_view where,
-                        size_t at, unsigned char byte);
-// kind is "Transfer" or "Result"; record is the number of the record in the
-// file that could not be read.
-void ReadFailed(Module& m, std::string_view kind, uint64_t record,
-                FileStatus status);
-void TooManyRecords(Module& m, std::string_view kind);
-void TrailerCountTooLarge(Module& m, std::string_view kind);
-}  // namespace message
-
-// Redraws TRANSDLG from RecordCount and ExpectedRecordCount.
-void RefreshProgress(Module& m);
+// Redraws TRANSDLG: the file type's description, the share of the expected
+// records counted so far, and the count.
+void ShowProgress(Display* display, Panel& transfer_dialog,
+                  std::string_view description, uint64_t record_count,
+                  uint64_t expected_record_count);
 
 // Edits 8 digits into 10 characters "d1d2,d3d4d5,d6d7d8" with leading zeros
 // (and the commas after them) shown as blanks.
 void EditCount(const char* digits8, char* out10);
 
-
 // The three digits of PercentDone for a refresh.
 void PercentDone(uint64_t record_count, uint64_t expected, char* out3);
-
-// Appends the 60-character summary line to ReportText (cut when the buffer
-// is nearly full) and one LogEntry (at most 50), then zeroes
-// DataRecordCount.
-void AppendSummary(Module& m);
 
 }  // namespace vqrvfy
 

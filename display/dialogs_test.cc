@@ -5,14 +5,12 @@
 #include <cstring>
 #include <functional>
 
-#include "run/module.h"
+#include "display/messages.h"
 #include "tests/test_support.h"
 
 namespace vqrvfy {
 namespace {
 
-using test::HostBlocks;
-using test::TestModule;
 
 TEST(EditCount, KnownAnswers) {
   const std::pair<const char*, const char*> cases[] = {
@@ -47,151 +45,85 @@ TEST(PercentDone, KnownAnswers) {
   }
 }
 
-TEST(RefreshProgress, FillsTheThreeFieldsAndShowsThePanel) {
-  TestModule t;
-  Module& m = *t.module;
-  std::memcpy(m.file_type_description.data(), "TRANSFER FILE                 \0", 31);
-  m.record_count = 10;
-  m.expected_record_count = 40;
-  RefreshProgress(m);
-  ASSERT_EQ(t.display.lines.size(), 1u);
-  EXPECT_EQ(t.display.lines[0],
+TEST(ShowProgress, FillsTheThreeFieldsAndShowsThePanel) {
+  test::RecordingDisplay display;
+  Panel dialog = MakeTransferDialog();
+  ShowProgress(&display, dialog, "TRANSFER FILE                 ", 10, 40);
+  struct {
+    std::vector<std::string>& lines;
+  } t{display.lines};
+  ASSERT_EQ(t.lines.size(), 1u);
+  EXPECT_EQ(t.lines[0],
             "{\"panel\":\"TRANSDLG\",\"mode\":1,\"title\":\"Transfer Status"
             "\\u00A0\\u00A0\\u00A0\\u00A0\\u00A0\",\"percent\":\"025\","
             "\"progress\":\"Verifying record count and structure of TRANSFER "
             "FILE                  file.\",\"status\":\"Verifying: Processing "
             "record -         10\"}");
   // An empty description leaves two blanks between "of" and "file.".
-  m.file_type_description[0] = '\0';
-  RefreshProgress(m);
-  EXPECT_NE(t.display.lines[1].find("structure of  file."), std::string::npos);
-}
-
-struct SummaryCase {
-  const char* name;
-  size_t text_before;  // characters already in ReportText; 5000: no NUL
-  uint64_t data_records;
-  std::string appended;  // what lands after the old text
-};
-
-TEST(AppendSummary, LineLogEntryAndTruncation) {
-  const std::string line =
-      "  (     1,234 data records submitted to QDA on 05/21/2026)\r\n";
-  ASSERT_EQ(line.size(), 60u);
-  const std::vector<SummaryCase> cases = {
-      {"room for all", 10, 1234, line + std::string(1, '\0')},
-      {"room for exactly the line", 4940, 1234, line},
-      {"room for 10", 4990, 1234, line.substr(0, 10)},
-      {"full buffer", 5000, 1234, ""},
-      {"zero records", 0, 0,
-       "  (         0 data records submitted to QDA on 05/21/2026)\r\n" +
-           std::string(1, '\0')},
-  };
-  for (const SummaryCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestModule t;
-    Module& m = *t.module;
-    HostBlocks b;
-    std::memset(b.report.data(), 'x', 5000);
-    if (c.text_before < 5000) b.report[c.text_before] = '\0';
-    m.tc = b.tc.data();
-    m.report = b.report.data();
-    m.tc[VQRVFY_TC_LOG_COUNT] = 0;
-    m.tc[VQRVFY_TC_LOG_COUNT + 1] = 0;
-    std::memcpy(m.run_date.data(), "20260521", 8);
-    m.data_record_count = c.data_records;
-    AppendSummary(m);
-    std::string after(b.report.data() + c.text_before, 5000 - c.text_before);
-    EXPECT_EQ(after.substr(0, c.appended.size()), c.appended);
-    // Nothing past what was appended is touched.
-    EXPECT_EQ(after.substr(c.appended.size()),
-              std::string(after.size() - c.appended.size(), 'x'));
-    EXPECT_EQ(b.log_count(), 1);
-    char entry[18];
-    std::snprintf(entry, sizeof entry, "05/21/2026 %06llu",
-                  static_cast<unsigned long long>(c.data_records));
-    EXPECT_EQ(b.log_entry(1), entry);
-    EXPECT_EQ(m.data_record_count, 0u);
-  }
-}
-
-TEST(AppendSummary, LogHoldsFiftyAndBigCountsStayReadable) {
-  TestModule t;
-  Module& m = *t.module;
-  HostBlocks b;
-  std::vector<char> big(5000, '\0');
-  m.tc = b.tc.data();
-  m.report = big.data();
-  m.tc[VQRVFY_TC_LOG_COUNT] = 0;
-  m.tc[VQRVFY_TC_LOG_COUNT + 1] = 0;
-  std::memcpy(m.run_date.data(), "19990102", 8);
-  for (int i = 0; i < 51; ++i) {
-    big.assign(5000, '\0');
-    m.data_record_count = 1234567;  // past six digits
-    AppendSummary(m);
-  }
-  EXPECT_EQ(b.log_count(), 50);
-  EXPECT_EQ(b.log_entry(50), "01/02/1999 999999");
-  EXPECT_EQ(std::string(big.data()),
-            "  ( 1,234,567 data records submitted to QDA on 01/02/1999)\r\n");
-  // The 51st entry was not written past the log.
-  EXPECT_EQ(b.tc[VQRVFY_TC_FTP_SESSION], 7);
+  ShowProgress(&display, dialog, "", 10, 40);
+  EXPECT_NE(t.lines[1].find("structure of  file."), std::string::npos);
 }
 
 TEST(Messages, ExactTextsAndLengths) {
-  TestModule t;
-  Module& m = *t.module;
-  std::memcpy(m.settings(settings::kProviderFtpId), "abc     ", 8);
+  Panel dialog = MakeErrorDialog();
   auto text = [&] {
-    return std::string(TrimRight(TextOf(m.error_message(), 2000)));
+    return std::string(TrimRight(TextOf(dialog.data_chars(), 2000)));
   };
   const FileStatus s35{'3', '5'}, s10{'1', '0'};
   struct Case {
-    std::function<void()> compose;
+    Failure failure;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {[&] { message::TransferOpenFailed(m, s35); },
+      {message::TransferOpenFailed(s35),
        "VERIFICATION ERROR: Opening VQR Transfer file!\r\n\r\nReturn Code: 35"},
-      {[&] { message::TransferEmpty(m, s10); },
+      {message::TransferEmpty(s10),
        "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10"},
-      {[&] { message::ResultOpenFailed(m, s35); },
+      {message::ResultOpenFailed(s35),
        "VERIFICATION ERROR: Opening VQR Result file!\r\n\r\nReturn Code: 35"},
-      {[&] { message::ResultEmpty(m, s10); },
+      {message::ResultEmpty(s10),
        "VERIFICATION ERROR: EOF upon reading VQR Result file!\r\n\r\nReturn Code: 10"},
-      {[&] { message::TrailerCountDiffers(m); },
+      {message::TrailerCountDiffers(),
        "VQR record count in trailer does not equal\r\nthe number of records written!"},
-      {[&] { message::FeinTableNotOpened(m); },
+      {message::FeinTableNotOpened(),
        "VERIFICATION ERROR: Provider FEIN Table could not be opened!\r\n\r\n"
        "Transfer cannot be completed!"},
-      {[&] { message::ProviderNotFound(m); },
+      {message::ProviderNotFound("abc     "),
        "VERIFICATION ERROR: Provider FTP ID - \"abc     \" was not found in the "
        "FEIN table!\r\n\r\nTransfer cannot be completed!"},
-      {[&] { message::FeinTableNotDownloaded(m, ""); },
+      {message::FeinTableNotDownloaded(""),
        "VERIFICATION ERROR: Provider FEIN Table could not be downloaded!"
        "\r\n\r\n\r\n\r\nTransfer cannot be completed!"},
-      {[&] { message::UploadFolderNotCreated(m); },
+      {message::UploadFolderNotCreated(),
        "Upload Folder could not be created!\r\n\n(Possible Network Rights issue...)"},
   };
   const size_t lengths[] = {65, 74, 63, 72, 74, 93, 114, 101, 72};
   // Longest first, so a shorter message would show a leftover tail.
-  message::ProviderNotFound(m);
+  WriteErrorMessage(dialog, message::ProviderNotFound("abc     "));
   for (size_t i = 0; i < cases.size(); ++i) {
-    cases[i].compose();
+    WriteErrorMessage(dialog, cases[i].failure);
     EXPECT_EQ(text(), cases[i].text) << i + 1;
     EXPECT_EQ(cases[i].text.size(), lengths[i]) << i + 1;
   }
 }
 
 TEST(Messages, ClientTextOfFiveHundredBytesWithoutNulIsShownWhole) {
-  TestModule t;
-  Module& m = *t.module;
+  Panel dialog = MakeErrorDialog();
   std::string client(500, 'c');
-  message::FeinTableNotDownloaded(m, client);
-  std::string text(TextOf(m.error_message(), 2000));
+  WriteErrorMessage(dialog, message::FeinTableNotDownloaded(client));
+  std::string text(TextOf(dialog.data_chars(), 2000));
   EXPECT_EQ(text.size(), 601u);
   EXPECT_NE(text.find(client + "\r\n\r\nTransfer cannot be completed!"),
             std::string::npos);
+}
+
+// A text longer than ErrorMessage is cut at its end, and its NUL with it.
+TEST(Messages, TextsAreCutWhereTheFieldEnds) {
+  Panel dialog = MakeErrorDialog();
+  Failure f = message::FeinTableNotDownloaded(std::string(1990, 'c'));
+  EXPECT_EQ(f.text.size(), 2000u);
+  WriteErrorMessage(dialog, f);
+  EXPECT_EQ(std::string(dialog.data_chars(), 2000), f.text);
 }
 
 }  // namespace

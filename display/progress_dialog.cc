@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "display/dialogs.h"
-#include "run/module.h"
+#include "layout/digits.h"
+#include "layout/panels.h"
 
 namespace vqrvfy {
 
@@ -25,25 +26,24 @@ void PercentDone(uint64_t record_count, uint64_t expected, char* out) {
   FormatDigits((tenths + 5) / 10 % 1000, out, 3);
 }
 
-void RefreshProgress(Module& m) {
+void ShowProgress(Display* display, Panel& dialog, std::string_view description,
+                  uint64_t record_count, uint64_t expected_record_count) {
   using namespace transdlg;
-  char* data = m.transfer_dialog.data_chars();
+  char* data = dialog.data_chars();
   FieldBuilder(data + kProgressLine.offset, kProgressLine.width)
       .Add("Verifying record count and structure of ")
-      .Add(TextOf(m.file_type_description.data(),
-                   settings::kDescriptionWidth))
+      .Add(description)
       .Add(" file.");
-  PercentDone(m.record_count, m.expected_record_count,
-              data + kPercentDone.offset);
+  PercentDone(record_count, expected_record_count, data + kPercentDone.offset);
   char digits[8], edited[10];
-  FormatDigits(m.record_count, digits, 8);
+  FormatDigits(record_count, digits, 8);
   EditCount(digits, edited);
   FieldBuilder(data + kStatusLine.offset, kStatusLine.width)
       .Add("Verifying: Processing record - ")
       .Add({edited, 10})
       .Nul();
-  m.transfer_dialog.set_display_mode(1);
-  ShowPanel(m.services.display, m.transfer_dialog);
+  dialog.set_display_mode(1);
+  ShowPanel(display, dialog);
 }
 
 }  // namespace vqrvfy

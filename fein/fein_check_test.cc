@@ -11,7 +11,7 @@
 
 #include "fein/ftp_client.h"
 #include "fein/ftp_limits.h"
-#include "run/module.h"
+#include "run/run.h"
 #include "tests/ftp_server_fixture.h"
 #include "tests/test_support.h"
 
@@ -81,16 +81,23 @@ class FeinCheck : public testing::Test {
     settings_ = settings;
     WriteFile("FTPQDA.CFG", settings);
     module_ = std::make_unique<Module>(
-        Module::Services{&platform_, &display_, ftp, 0});
-    module_->tc = blocks_.tc.data();
-    module_->hs = blocks_.hs.data();
-    module_->report = blocks_.report.data();
-    ASSERT_EQ(StartUp(*module_), Flow::kGoOn);
+        Services{&platform_, &display_, ftp, 0});
+    run_ = std::make_unique<vqrvfy::Run>(
+        module_->services, module_->kept,
+        HostView(blocks_.tc.data(), blocks_.hs.data(), blocks_.report.data()));
+    ASSERT_FALSE(run_->StartUp().has_value());
   }
-  Module& m() { return *module_; }
+  Kept& m() { return module_->kept; }
+  // The check, and the run's ending where it fails. True when the run
+  // goes on.
+  bool Check() {
+    Outcome failed = run_->CheckProviderFein();
+    if (failed) run_->End(*failed);
+    return !failed;
+  }
   std::string table_path() const { return folder_.path() + "/FEINTBL.FLE"; }
   std::string MessageBytes(size_t n) {
-    return std::string(m().error_message(), n);
+    return std::string(m().error_dialog.data_chars(), n);
   }
   void SetSession(int32_t session) {
     for (int i = 0; i < 4; ++i) {
@@ -101,8 +108,8 @@ class FeinCheck : public testing::Test {
 
   // The run went on with this FEIN and suffix, kept in memory and in the
   // settings file, which differs from before only there.
-  void ExpectFound(Flow flow, const std::string& fein_and_suffix) {
-    EXPECT_EQ(flow, Flow::kGoOn);
+  void ExpectFound(bool went_on, const std::string& fein_and_suffix) {
+    EXPECT_TRUE(went_on);
     EXPECT_EQ(blocks_.result(), ' ');
     EXPECT_TRUE(display_.lines.empty());
     std::string want = settings_;
@@ -116,8 +123,8 @@ class FeinCheck : public testing::Test {
 
   // The run ended with this message in the error dialog and the settings
   // as they were.
-  void ExpectEnded(Flow flow, const std::string& message) {
-    EXPECT_EQ(flow, Flow::kEnded);
+  void ExpectEnded(bool went_on, const std::string& message) {
+    EXPECT_FALSE(went_on);
     EXPECT_EQ(blocks_.result(), 'E');
     EXPECT_EQ(MessageBytes(message.size()), message);
     std::string json;
@@ -145,6 +152,7 @@ class FeinCheck : public testing::Test {
   RecordingDisplay display_;
   HostBlocks blocks_;
   std::unique_ptr<Module> module_;
+  std::unique_ptr<vqrvfy::Run> run_;
   std::string settings_;
 };
 
@@ -210,7 +218,7 @@ TEST_F(FeinCheck, FindsTheProvider) {
     blocks_.hs[hs::kDownloadFlag.offset] = 'h';
     display_.lines.clear();
     StartUpWith(&ftp, Settings(c.settings_id));
-    ExpectFound(CheckProviderFein(m()), c.fein_and_suffix);
+    ExpectFound(Check(), c.fein_and_suffix);
     EXPECT_EQ(ftp.flag_during_fetch, '0');
     EXPECT_EQ(ftp.calls,
               (std::vector<std::string>{
@@ -241,7 +249,7 @@ TEST_F(FeinCheck, ProviderNotInTheTable) {
     ftp.hs = blocks_.hs.data();
     display_.lines.clear();
     StartUpWith(&ftp, Settings(c.settings_id));
-    ExpectEnded(CheckProviderFein(m()), NotFound(c.settings_id));
+    ExpectEnded(Check(), NotFound(c.settings_id));
   }
 }
 
@@ -267,7 +275,7 @@ TEST_F(FeinCheck, TableThatCannotBeUsed) {
     display_.lines.clear();
     StartUpWith(&ftp, Settings("PROV0001"));
     if (c.folder_in_its_place) std::filesystem::create_directory("FEINTBL.FLE");
-    ExpectEnded(CheckProviderFein(m()), c.message);
+    ExpectEnded(Check(), c.message);
   }
 }
 
@@ -293,7 +301,7 @@ TEST_F(FeinCheck, DownloadFails) {
     ftp.hs = blocks_.hs.data();
     display_.lines.clear();
     StartUpWith(&ftp, Settings("PROV0001"));
-    ExpectEnded(CheckProviderFein(m()), NotDownloaded(c.shown));
+    ExpectEnded(Check(), NotDownloaded(c.shown));
     EXPECT_EQ(ftp.flag_during_fetch, '0');
     ASSERT_EQ(ftp.calls.size(), 3u);
     EXPECT_EQ(ftp.calls[2], "error 7 500");
@@ -310,7 +318,7 @@ TEST_F(FeinCheck, OverAFolderSession) {
   int32_t session = OpenSession(("file://" + served + "/").c_str(), "", "", 0);
   SetSession(session);
   StartUpWith(DefaultFtpClient(), Settings("prov0001"));
-  ExpectFound(CheckProviderFein(m()), "12345678901");
+  ExpectFound(Check(), "12345678901");
   CloseSession(session);
 }
 
@@ -319,11 +327,11 @@ TEST_F(FeinCheck, OverAFolderSessionWithoutTheTable) {
       OpenSession(("file://" + folder_.path() + "/").c_str(), "", "", 0);
   SetSession(session);
   StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-  Flow flow = CheckProviderFein(m());
+  bool went_on = Check();
   char text[500];
   DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
   EXPECT_NE(std::string(text).find("was not found"), std::string::npos) << text;
-  ExpectEnded(flow, NotDownloaded(text));
+  ExpectEnded(went_on, NotDownloaded(text));
   EXPECT_FALSE(test::Exists(table_path()));
   CloseSession(session);
 }
@@ -337,12 +345,12 @@ TEST_F(FeinCheck, TableLargerThanTheLimit) {
   int32_t session = OpenSession(("file://" + served + "/").c_str(), "", "", 0);
   SetSession(session);
   StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-  Flow flow = CheckProviderFein(m());
+  bool went_on = Check();
   char text[500];
   DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
   CloseSession(session);
   EXPECT_NE(std::string(text).find("larger than"), std::string::npos) << text;
-  ExpectEnded(flow, NotDownloaded(text));
+  ExpectEnded(went_on, NotDownloaded(text));
   EXPECT_FALSE(test::Exists(table_path()));
   for (const auto& e : std::filesystem::directory_iterator(folder_.path())) {
     EXPECT_EQ(e.path().filename().string().find("FEINTBL.FLE"),
@@ -368,7 +376,7 @@ TEST_F(FeinCheck, RefusalThatRepeatsThePassword) {
       OpenSession(server.url().c_str(), "prov", sent.c_str(), 0);
   SetSession(session);
   StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-  Flow flow = CheckProviderFein(m());
+  bool went_on = Check();
   char text[500];
   DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
   CloseSession(session);
@@ -378,8 +386,8 @@ TEST_F(FeinCheck, RefusalThatRepeatsThePassword) {
             std::string::npos)
       << client_text;
   EXPECT_EQ(client_text.find(sent), std::string::npos) << client_text;
-  ExpectEnded(flow, NotDownloaded(client_text));
-  const std::string shown(m().error_message(),
+  ExpectEnded(went_on, NotDownloaded(client_text));
+  const std::string shown(m().error_dialog.data_chars(),
                           m().error_dialog.data.size());
   EXPECT_EQ(shown.find(sent), std::string::npos);
   for (const std::string& line : display_.lines) {
@@ -400,7 +408,7 @@ TEST_F(FeinCheck, OverFtp) {
   int32_t session = OpenSession(server.url().c_str(), "prov", "Pw-7f3q!x", 0);
   SetSession(session);
   StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-  ExpectFound(CheckProviderFein(m()), "12345678901");
+  ExpectFound(Check(), "12345678901");
   CloseSession(session);
 }
 
@@ -452,7 +460,7 @@ TEST_F(FeinCheck, ControlBytesInStampedValuesEndTheRun) {
     std::string s = Settings("PROV0001");
     if (c.field.width > 0) s.replace(c.field.offset, c.value.size(), c.value);
     StartUpWith(&ftp, s);
-    EXPECT_EQ(CheckProviderFein(m()), Flow::kEnded);
+    EXPECT_FALSE(Check());
     EXPECT_EQ(blocks_.result(), 'E');
     EXPECT_EQ(MessageBytes(c.message.size()), c.message);
     EXPECT_EQ(display_.lines.size(), 1u);
@@ -471,7 +479,7 @@ TEST_F(FeinCheck, ControlBytesInStampedValuesEndTheRun) {
   std::string s = Settings("PROV0001");
   s.replace(settings::kHeaderText1.offset, 3, std::string("AB\0", 3));
   StartUpWith(&ftp, s);
-  ExpectFound(CheckProviderFein(m()), "12345678901");
+  ExpectFound(Check(), "12345678901");
 }
 
 }  // namespace

@@ -6,11 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/flow.h"
-
 namespace vqrvfy {
-
-class Module;
 
 class FtpClient {
  public:
@@ -39,12 +35,6 @@ FtpClient* DefaultFtpClient();
 int32_t OpenSession(const char* url, const char* user, const char* password,
                     uint32_t flags);
 void CloseSession(int32_t session);
-
-// The provider FEIN check: downloads the table over the host's session,
-// finds the provider and records its FEIN in the settings. Returns kEnded
-// when it has ended the run.
-Flow CheckProviderFein(Module& m);
-Flow DownloadFeinTable(Module& m);
 
 }  // namespace vqrvfy
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "tools/command_line.h"
 #include "tools/settings_command.h"
 #include "tools/settings_fields.h"

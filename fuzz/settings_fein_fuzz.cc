@@ -10,8 +10,8 @@
 #include <string>
 
 #include "recfile/record_file.h"
-#include "run/module.h"
-#include "run/settings.h"
+#include "run/run.h"
+#include "settings/settings.h"
 #include "tests/test_support.h"
 
 using namespace vqrvfy;
@@ -33,22 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ftp.table = table;
   Module m({&platform, &display, &ftp, 0});
   test::HostBlocks b;
-  m.tc = b.tc.data();
-  m.hs = b.hs.data();
-  m.report = b.report.data();
-  if (StartUp(m) == Flow::kEnded) std::abort();
-  const SettingsRecord before = m.settings_record;
-  Flow flow = CheckProviderFein(m);
-  if (m.fein_file.marked_open) std::abort();
-  if (flow == Flow::kEnded) {
+  Run run(m.services, m.kept, b.view());
+  if (run.StartUp()) std::abort();
+  const SettingsRecord before = m.kept.settings_record;
+  Outcome failed = run.CheckProviderFein();
+  if (failed) run.End(*failed);
+  if (m.kept.fein_file.marked_open) std::abort();
+  if (failed) {
     if (b.result() != 'E' || display.lines.size() != 1) std::abort();
     return 0;
   }
   // Passed: only the FEIN and suffix changed, and they came from the table.
   for (size_t i = 0; i < before.size(); ++i) {
-    if ((i < 2400 || i >= 2411) && before[i] != m.settings_record[i]) std::abort();
+    if ((i < 2400 || i >= 2411) && before[i] != m.kept.settings_record[i]) std::abort();
   }
-  std::string fein(m.settings_record.data() + 2400, 11);
+  std::string fein(m.kept.settings_record.data() + 2400, 11);
   std::string key(before.data() + 2265, 8);
   for (char& c : key) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
   // The first table line whose ID matches, read as the record layer does.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/memory_platform.h"
-#include "run/module.h"
+#include "run/run.h"
 #include "tests/test_support.h"
 
 using namespace vqrvfy;
@@ -30,15 +30,15 @@ std::string& Folder() {
   return folder;
 }
 
-void CheckUpload(const Module& m) {
+void CheckUpload(const RunState& m) {
   std::string up = test::ReadFile("UPLOAD/ZELKIFTP.TRN");
-  if (up.size() != m.record_count * 250) std::abort();
+  if (up.size() != m.tally.record_count * 250) std::abort();
   for (size_t at = 0; at < up.size(); at += 250) {
     if (up.compare(at + 248, 2, "\r\n") != 0) std::abort();
   }
   char counted[32];
   std::snprintf(counted, sizeof counted, "%08llu",
-                static_cast<unsigned long long>(m.record_count));
+                static_cast<unsigned long long>(m.tally.record_count));
   // The last trailer written states the records counted.
   size_t last_trailer = std::string::npos;
   for (size_t at = 0; at < up.size(); at += 250) {
@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> report(5000 + 64, 'G');
   std::memset(report.data(), 'x', 5000);
   report[4900 + data[0] % 100] = '\0';
-  m.Call(b.tc.data(), b.hs.data(), report.data());
+  Run run(m.services, m.kept, HostView(b.tc.data(), b.hs.data(), report.data()));
+  run.Go();
 
   for (size_t i = 5000; i < report.size(); ++i) {
     if (report[i] != 'G') std::abort();
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r != ' ' && r != 'U' && r != 'E') std::abort();
   if (r == 'U') {
     if (b.tc[0] != '1') std::abort();
-    CheckUpload(m);
+    CheckUpload(run.state());
   }
   if (r == ' ' && b.tc[0] == '1') std::abort();
   return 0;

@@ -1,67 +1,120 @@
-// One call of VQRVFY: start-up, the verification when asked for, shutdown.
+// The run sequence of one call, and the one place where a run ends: the
+// error dialog, Shutdown, then ResultCode.
 #include <cstring>
 
 #include "display/dialogs.h"
+#include "fein/fein_check.h"
 #include "layout/fein_record.h"
-#include "run/module.h"
-#include "verify/data_records.h"
+#include "run/run.h"
 
 namespace vqrvfy {
 
-Module::Module(const Services& s)
-    : services(s),
-      transfer_dialog(MakeTransferDialog()),
+Kept::Kept(Platform* p)
+    : transfer_dialog(MakeTransferDialog()),
       error_dialog(MakeErrorDialog()),
       file_types_dialog(MakeFileTypesDialog()),
-      transfer_file(s.platform, &status, transfer_record::kLength,
-                    Organisation::kLine, kPathFieldWidth, true),
-      result_file(s.platform, &status, result_record::kLength,
-                  Organisation::kLine, kPathFieldWidth, true),
-      upload_file(s.platform, &status, transfer_record::kLength,
-                  Organisation::kLine, kPathFieldWidth, true,
-                  NameMarker::kStripped),
+      transfer_file(p, &status, transfer_record::kLength, Organisation::kLine,
+                    kPathFieldWidth, true),
+      result_file(p, &status, result_record::kLength, Organisation::kLine,
+                  kPathFieldWidth, true),
+      upload_file(p, &status, transfer_record::kLength, Organisation::kLine,
+                  kPathFieldWidth, true, NameMarker::kStripped),
       // The agency's table may carry more than its 21 characters a line.
-      fein_file(s.platform, &status, fein_record::kLength, Organisation::kLine,
+      fein_file(p, &status, fein_record::kLength, Organisation::kLine,
                 kPathFieldWidth, true, NameMarker::kKept, LongLines::kCut) {
   settings_record.fill(' ');
-  header_record.fill(' ');
-  trailer_record.fill(' ');
-  trailer_record_count.fill('0');
 }
 
-void Module::Call(void* transfer_control, void* host_status,
-                  void* report_text) {
-  tc = static_cast<uint8_t*>(transfer_control);
-  hs = static_cast<uint8_t*>(host_status);
-  report = static_cast<char*>(report_text);
-  // The folder is free again however the call ends.
-  struct ReleaseFolder {
-    Module& m;
-    ~ReleaseFolder() { m.run_lock.reset(); }
-  } release{*this};
-  // AbortRun has shut down and set 'E' when a step ended the run.
-  if (StartUp(*this) == Flow::kGoOn &&
-      (file_type() != '1' || VerifyDataFile(*this) == Flow::kGoOn)) {
-    Shutdown(*this);
+void Module::Call(void* transfer_control, void* host_status, void* report_text) {
+  {
+    // The folder is free again when the run is gone.
+    Run run(services, kept, HostView(transfer_control, host_status, report_text));
+    run.Go();
   }
   services.display->EndRun();
 }
 
-Flow AbortRun(Module& m) {
-  ShowError(m);
-  Shutdown(m);
-  m.set_result('E');
-  return Flow::kEnded;
+void Run::Go() {
+  Outcome failed = StartUp();
+  if (!failed && host_.file_type() == '1') {
+    failed = host_.mode() == '1' ? VerifyTransferFile() : VerifyResultFile();
+  }
+  if (failed) {
+    End(*failed);
+  } else {
+    Shutdown();
+  }
 }
 
-void Shutdown(Module& m) {
-  for (RecordFile* f : {&m.transfer_file, &m.result_file, &m.upload_file,
-                        &m.fein_file}) {
+Outcome Run::VerifyTransferFile() {
+  TransferVerification transfer(
+      ForVerification(),
+      {kept_.transfer_file, kept_.upload_file, kept_.work,
+       TextOf(state_.upload_folder), TextOf(state_.current_directory).size()});
+  if (Outcome failed = transfer.Open()) return failed;
+  if (Outcome failed = CheckProviderFein()) return failed;
+  if (Outcome failed = transfer.Write(kept_.settings_record)) return failed;
+  host_.set_result('U');
+  host_.PointAt(state_.upload_folder.data(), kUploadFileName);
+  FinishVerification();
+  return CompareCounts(host_.mode(), state_.tally);
+}
+
+Outcome Run::VerifyResultFile() {
+  if (Outcome failed = vqrvfy::VerifyResultFile(ForVerification(), kept_.result_file)) {
+    return failed;
+  }
+  FinishVerification();
+  return CompareCounts(host_.mode(), state_.tally);
+}
+
+Outcome Run::CheckProviderFein() {
+  FeinCheck check{services_.platform,       services_.display,
+                  services_.ftp,            host_,
+                  kept_.fein_file,          &kept_.status,
+                  kept_.settings_record,    state_.settings_file_size,
+                  TextOf(state_.fein_table_name),
+                  TextOf(state_.current_directory).size()};
+  return vqrvfy::CheckProviderFein(check);
+}
+
+void Run::End(const Failure& failure) {
+  if (!failure.text.empty()) {
+    ShowError(services_.display, kept_.error_dialog, failure);
+  }
+  Shutdown();
+  host_.set_result('E');
+}
+
+void Run::Shutdown() {
+  for (RecordFile* f : {&kept_.transfer_file, &kept_.result_file,
+                        &kept_.upload_file, &kept_.fein_file}) {
     if (f->marked_open) {
       f->Close();
       f->marked_open = false;
     }
   }
+}
+
+Verification Run::ForVerification() {
+  return {services_.platform, host_, *this, state_.tally};
+}
+
+void Run::FinishVerification() {
+  Counted(state_.tally);
+  // The dialog shows the final count through the pause.
+  services_.display->Flush();
+  services_.platform->SleepMillis(services_.pause_ms);
+}
+
+void Run::Counted(const Tally& tally) {
+  ShowProgress(services_.display, kept_.transfer_dialog,
+               TextOf(state_.file_type_description.data(), settings::kDescriptionWidth),
+               tally.record_count, tally.expected_record_count);
+}
+
+void Run::TrailerRead(uint64_t data_records) {
+  AppendSummary(host_, state_.run_date, data_records);
 }
 
 }  // namespace vqrvfy

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "run/folder_lock.h"
-#include "run/module.h"
+#include "run/run.h"
 #include "tests/test_support.h"
 
 namespace vqrvfy {
@@ -48,8 +48,7 @@ TEST(StartUp, BuildsPathsFromTheCurrentDirectory) {
     t.platform.find_first_result = true;
     HostBlocks b;
     b.tc[1] = '2';
-    t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
-    Module& m = *t.module;
+    const RunState& m = t.Go(b)->state();
     EXPECT_EQ(b.result(), ' ');
     EXPECT_EQ(Field(m.upload_folder.data(), strlen(c.upload) + 1), WithNul(c.upload));
     EXPECT_EQ(Field(m.fein_table_name.data(), strlen(c.fein) + 1), WithNul(c.fein));
@@ -71,8 +70,7 @@ TEST(StartUp, RunDateCenturyWindow) {
     t.platform.date = {year, 5, 21};
     HostBlocks b;
     b.tc[1] = '2';
-    t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
-    EXPECT_EQ(Field(t.module->run_date.data(), 8), want) << year;
+    EXPECT_EQ(Field(t.Go(b)->state().run_date.data(), 8), want) << year;
   }
 }
 
@@ -86,14 +84,14 @@ TEST(StartUp, ResetsOutcomeAndPicksTheDescription) {
   b.tc[1] = '2';
   b.tc[VQRVFY_TC_RESULT_CODE] = 'U';
   b.tc[VQRVFY_TC_LOG_COUNT] = 33;
-  t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
+  std::unique_ptr<vqrvfy::Run> run = t.Go(b);
   EXPECT_EQ(b.result(), ' ');
   EXPECT_EQ(b.log_count(), 0);
   // File type '2' picks the second description.
-  EXPECT_EQ(Field(t.module->file_type_description.data(), 31),
+  EXPECT_EQ(Field(run->state().file_type_description.data(), 31),
             WithNul("RESULT FILE                   "));
   const char* title = reinterpret_cast<const char*>(
-      t.module->transfer_dialog.block.data() + panel_block::kTitle.offset);
+      t.module->kept.transfer_dialog.block.data() + panel_block::kTitle.offset);
   EXPECT_EQ(Field(title, 20), std::string("File Verification\0  ", 20));
   EXPECT_TRUE(test::Exists("UPLOAD"));
 }
@@ -169,9 +167,9 @@ TEST(StartUp, DirectoryOfExactly92CharactersIsAccepted) {
   t.platform.find_first_result = true;
   HostBlocks b;
   b.tc[1] = '2';
-  t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
+  std::unique_ptr<vqrvfy::Run> run = t.Go(b);
   EXPECT_EQ(b.result(), ' ');
-  EXPECT_EQ(Field(t.module->upload_folder.data(), 100),
+  EXPECT_EQ(Field(run->state().upload_folder.data(), 100),
             "/" + std::string(91, 'd') + "/UPLOAD" + std::string(1, '\0'));
 }
 

@@ -72,7 +72,14 @@ int32_t FakeFtpClient::ReadLastError(int32_t session, char* buf, int32_t size) {
 
 TestModule::TestModule()
     : module(std::make_unique<Module>(
-          Module::Services{&platform, &display, &ftp, 2000})) {}
+          Services{&platform, &display, &ftp, 2000})) {}
+
+std::unique_ptr<Run> TestModule::Go(HostBlocks& b) {
+  auto run = std::make_unique<Run>(module->services, module->kept, b.view());
+  run->Go();
+  module->services.display->EndRun();
+  return run;
+}
 
 HostBlocks::HostBlocks()
     : tc(VQRVFY_TRANSFER_CONTROL_SIZE, 0xEE),

@@ -12,6 +12,7 @@
 #include "fein/ftp_client.h"
 #include "platform/fake_platform.h"
 #include "run/module.h"
+#include "run/run.h"
 
 namespace vqrvfy::test {
 
@@ -53,6 +54,8 @@ class FakeFtpClient final : public FtpClient {
   std::vector<std::string> calls;
 };
 
+struct HostBlocks;
+
 // A Module on the doubles, for one test.
 struct TestModule {
   FakePlatform platform;
@@ -60,6 +63,9 @@ struct TestModule {
   FakeFtpClient ftp;
   std::unique_ptr<Module> module;
   TestModule();
+  // One call as Module::Call runs it, with the run kept for a look at the
+  // state it owned.
+  std::unique_ptr<Run> Go(HostBlocks& blocks);
 };
 
 // The three host blocks, filled with recognisable bytes.
@@ -73,6 +79,7 @@ struct HostBlocks {
   uint16_t log_count() const;
   std::string log_entry(int n) const;  // 1-based
   std::string report_text() const;
+  HostView view() { return HostView(tc.data(), hs.data(), report.data()); }
 };
 
 // File helpers.

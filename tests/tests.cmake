@@ -6,8 +6,9 @@ add_executable(vqrvfy_unit_tests
   tests/test_support.cc
   layout/digits_test.cc
   recfile/record_file_test.cc
-  run/settings_test.cc
+  settings/settings_test.cc
   run/startup_test.cc
+  run/summary_test.cc
   display/dialogs_test.cc
   display/displays_test.cc
   verify/verification_test.cc

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "layout/field.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "tools/json.h"
 #include "tools/regular_file.h"
 #include "tools/report.h"

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace vqrvfy::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/settings.h"
+#include "settings/settings.h"
 
 namespace vqrvfy::cli {
 

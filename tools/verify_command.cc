@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "layout/paths.h"
-#include "run/settings.h"
+#include "settings/settings.h"
 #include "tools/dialogs.h"
 #include "tools/host_blocks.h"
 #include "tools/input_file.h"

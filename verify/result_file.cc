@@ -1,12 +1,11 @@
-// The result file verification: reads and counts the result file and
-// compares the sum of its trailers' counts with the records read. Writes
-// nothing and shows no dialog on a mismatch.
+// The result file verification: reads and counts the result file and sums
+// its trailers' counts. Writes nothing.
 #include <cstring>
 #include <string_view>
 
-#include "display/dialogs.h"
-#include "run/module.h"
-#include "verify/data_records.h"
+#include "display/messages.h"
+#include "layout/paths.h"
+#include "verify/verification.h"
 
 namespace vqrvfy {
 namespace {
@@ -16,64 +15,53 @@ constexpr std::string_view kKind = "Result";
 
 // Adds a trailer's count to TrailerRecordCount. Once either is not made of
 // digits the sum stays so, and never equals the records counted.
-Flow AddTrailerCount(Module& m, const char* count) {
+Outcome AddTrailerCount(Tally& tally, const char* count) {
   uint64_t sum, stated;
-  const std::string_view held(m.trailer_record_count.data(), kRecordCountWidth);
-  if (!ParseDigits(held, &sum)) return Flow::kGoOn;
+  char* held = tally.trailer_record_count.data();
+  if (!ParseDigits({held, kRecordCountWidth}, &sum)) return std::nullopt;
   if (!ParseDigits({count, kRecordCountWidth}, &stated)) {
-    std::memcpy(m.trailer_record_count.data(), count, kRecordCountWidth);
-    return Flow::kGoOn;
+    std::memcpy(held, count, kRecordCountWidth);
+    return std::nullopt;
   }
-  if (sum + stated > kMaxRecordCount) {
-    message::TrailerCountTooLarge(m, kKind);
-    return AbortRun(m);
+  if (sum + stated > kMaxRecordCount) return message::TrailerCountTooLarge(kKind);
+  FormatDigits(sum + stated, held, kRecordCountWidth);
+  return std::nullopt;
+}
+
+// Counts one record read; a trailer adds its count and a summary line.
+Outcome CountRecord(const Verification& v, const char* record) {
+  Tally& tally = v.tally;
+  if (tally.record_count >= kMaxRecordCount) return message::TooManyRecords(kKind);
+  ++tally.record_count;
+  char type = record[kType.offset];
+  if (type != 'H' && type != 'T') ++tally.data_record_count;
+  if (tally.record_count % 50 == 0) v.progress.Counted(tally);
+  if (type != 'T') return std::nullopt;
+  if (Outcome failed = AddTrailerCount(tally, record + kTrailerCount.offset)) {
+    return failed;
   }
-  FormatDigits(sum + stated, m.trailer_record_count.data(), kRecordCountWidth);
-  return Flow::kGoOn;
+  v.progress.TrailerRead(tally.data_record_count);
+  tally.data_record_count = 0;
+  return std::nullopt;
 }
 
 }  // namespace
 
-Flow VerifyResultFile(Module& m) {
-  RecordFile& file = m.result_file;
-  BuildDataFilePath(m, file.name());
+Outcome VerifyResultFile(const Verification& v, RecordFile& file) {
+  BuildDataFilePath(v.platform, v.host, file.name());
   FileStatus s = file.OpenInput();
-  if (!s.ok()) {
-    message::ResultOpenFailed(m, s);
-    return AbortRun(m);
-  }
+  if (!s.ok()) return message::ResultOpenFailed(s);
   file.marked_open = true;
-  m.expected_record_count =
-      ExpectedRecordCount(m.tc_field(tc::kFileSize), kBytesInFile);
+  v.tally.expected_record_count = ExpectedRecordCount(v.host.file_size(), kBytesInFile);
 
   s = file.Read();
-  if (!s.ok()) {
-    message::ResultEmpty(m, s);
-    return AbortRun(m);
-  }
+  if (!s.ok()) return message::ResultEmpty(s);
   while (s.ok()) {
-    if (m.record_count >= kMaxRecordCount) {
-      message::TooManyRecords(m, kKind);
-      return AbortRun(m);
-    }
-    ++m.record_count;
-    char type = file.record()[kType.offset];
-    if (type != 'H' && type != 'T') ++m.data_record_count;
-    if (m.record_count % 50 == 0) RefreshProgress(m);
-    if (type == 'T') {
-      if (AddTrailerCount(m, file.record() + kTrailerCount.offset) == Flow::kEnded) {
-        return Flow::kEnded;
-      }
-      AppendSummary(m);
-    }
+    if (Outcome failed = CountRecord(v, file.record())) return failed;
     s = file.Read();
   }
-  if (!s.eof()) {
-    message::ReadFailed(m, kKind, m.record_count + 1, s);
-    return AbortRun(m);
-  }
-  FinishVerification(m);
-  return Flow::kGoOn;
+  if (!s.eof()) return message::ReadFailed(kKind, v.tally.record_count + 1, s);
+  return std::nullopt;
 }
 
 }  // namespace vqrvfy

@@ -1,27 +1,21 @@
 // The pieces both verifications share: the data file's path, the expected
-// record count and the common ending.
+// record count and the count comparison that ends them.
 #include <cstring>
 
-#include "display/dialogs.h"
-#include "run/module.h"
-#include "verify/data_records.h"
+#include "display/messages.h"
+#include "layout/paths.h"
+#include "verify/verification.h"
 
 namespace vqrvfy {
 
-Flow VerifyDataFile(Module& m) {
-  m.record_count = 0;
-  m.data_record_count = 0;
-  return m.mode() == '1' ? VerifyTransferFile(m) : VerifyResultFile(m);
-}
-
-void BuildDataFilePath(Module& m, char* field) {
+void BuildDataFilePath(Platform* platform, const HostView& host, char* field) {
   // A path cut by the field ends without its NUL, and the record-file layer
   // refuses to open such a name.
-  const char sep[2] = {m.services.platform->PathSeparator(), '\0'};
+  const char sep[2] = {platform->PathSeparator(), '\0'};
   FieldBuilder(field, kPathFieldWidth)
-      .AddText(m.tc_field(tc::kFolder), tc::kFolder.width)
+      .AddText(host.folder(), tc::kFolder.width)
       .Add(sep)
-      .AddText(m.tc_field(tc::kFileName), tc::kFileName.width)
+      .AddText(host.file_name(), tc::kFileName.width)
       .Nul();
 }
 
@@ -33,19 +27,13 @@ uint64_t ExpectedRecordCount(const char* size, uint64_t bytes_per_record) {
   return (bytes * 10 / bytes_per_record + 5) / 10;
 }
 
-void FinishVerification(Module& m) {
-  RefreshProgress(m);
-  // The dialog shows the final count through the pause.
-  m.services.display->Flush();
-  m.services.platform->SleepMillis(m.services.pause_ms);
+Outcome CompareCounts(char mode, const Tally& tally) {
   char counted[kRecordCountWidth];
-  FormatDigits(m.record_count, counted, kRecordCountWidth);
-  if (std::memcmp(counted, m.trailer_record_count.data(), kRecordCountWidth) == 0) return;
-  if (m.mode() == '1') {
-    message::TrailerCountDiffers(m);
-    ShowError(m);
+  FormatDigits(tally.record_count, counted, kRecordCountWidth);
+  if (std::memcmp(counted, tally.trailer_record_count.data(), kRecordCountWidth) == 0) {
+    return std::nullopt;
   }
-  m.set_result('E');
+  return mode == '1' ? message::TrailerCountDiffers() : message::ResultCountDiffers();
 }
 
 }  // namespace vqrvfy

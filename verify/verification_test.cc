@@ -7,7 +7,7 @@
 
 #include "run/module.h"
 #include "tests/test_support.h"
-#include "verify/data_records.h"
+#include "verify/verification.h"
 
 namespace vqrvfy {
 namespace {
@@ -387,10 +387,9 @@ TEST(DataFilePath, EmptyFolderMeansTheRoot) {
   HostBlocks b;
   b.SetText(VQRVFY_TC_FOLDER, 100, "");
   b.SetText(VQRVFY_TC_FILE_NAME, 20, "x.dat");
-  t.module->tc = b.tc.data();
   char field[100];
   std::memset(field, '#', 100);
-  BuildDataFilePath(*t.module, field);
+  BuildDataFilePath(&t.platform, b.view(), field);
   EXPECT_EQ(std::string(field, 100), std::string("/x.dat\0", 7) + std::string(93, '#'));
 }
 

@@ -1,7 +1,7 @@
 // Reading and rewriting the settings file FTPQDA.CFG (its record in
 // layout/settings_record.h).
-#ifndef VQRVFY_RUN_SETTINGS_H_
-#define VQRVFY_RUN_SETTINGS_H_
+#ifndef VQRVFY_SETTINGS_SETTINGS_H_
+#define VQRVFY_SETTINGS_SETTINGS_H_
 
 #include "platform/platform.h"
 #include "recfile/record_file.h"
@@ -28,4 +28,4 @@ FileStatus WriteSettings(Platform* platform, FileStatus* shared,
 
 }  // namespace vqrvfy
 
-#endif  // VQRVFY_RUN_SETTINGS_H_
+#endif  // VQRVFY_SETTINGS_SETTINGS_H_

@@ -1,0 +1,54 @@
+// The messages of the error dialog, each as the Failure it reports.
+#ifndef VQRVFY_DISPLAY_MESSAGES_H_
+#define VQRVFY_DISPLAY_MESSAGES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "display/failure.h"
+
+namespace vqrvfy::message {
+
+// The data files' open and first read; the status ends the message.
+Failure TransferOpenFailed(FileStatus status);
+Failure TransferEmpty(FileStatus status);
+Failure ResultOpenFailed(FileStatus status);
+Failure ResultEmpty(FileStatus status);
+// The trailer's count differs from the records written.
+Failure TrailerCountDiffers();
+// A result file's trailers sum to another count: no dialog.
+Failure ResultCountDiffers();
+// The provider FEIN check.
+Failure FeinTableNotOpened();
+Failure ProviderNotFound(std::string_view ftp_id);
+Failure FeinTableNotDownloaded(std::string_view client_text);
+// The upload folder is missing after the attempt to create it.
+Failure UploadFolderNotCreated();
+
+// The module's own refusals, in the same style.
+Failure DirectoryUnreadable();
+Failure DirectoryTooLong(size_t limit, size_t length);
+Failure FeinTableNotRead();
+Failure UploadOpenFailed(FileStatus status);
+Failure UploadWriteFailed(FileStatus status);
+Failure UploadCloseFailed(FileStatus status);
+Failure UploadRenameFailed(FileStatus status);
+// A second transfer run in a folder, and a lock file that cannot be opened.
+Failure FolderInUse();
+Failure FolderLockFailed(std::string_view os_text);
+// A settings file longer than its one record would be cut by the rewrite.
+Failure SettingsTooLong(uint64_t size, uint64_t expected);
+// A value to be stamped into the upload file holds a control byte: `what`
+// names the field, `where` its file, `at` its position (from 1).
+Failure ControlByteInValue(std::string_view what, std::string_view where,
+                           size_t at, unsigned char byte);
+// kind is "Transfer" or "Result"; record is the number of the record in the
+// file that could not be read.
+Failure ReadFailed(std::string_view kind, uint64_t record, FileStatus status);
+Failure TooManyRecords(std::string_view kind);
+Failure TrailerCountTooLarge(std::string_view kind);
+
+}  // namespace vqrvfy::message
+
+#endif  // VQRVFY_DISPLAY_MESSAGES_H_

@@ -173,34 +173,14 @@ std::string DescribeFailure(CURLcode code, const char* detail,
   return text;
 }
 
-bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits,
-                   const std::string& local, const std::string& remote,
-                   std::string* error) {
-  if (!GlobalInit(error)) return false;
-  std::string url = s.target.url + EscapeName(remote);
-  // Everything the handle points at outlives it.
-  char detail[CURL_ERROR_SIZE] = {};
-  std::string ca_block;
-  Landing landing(platform, local);
-  Transfer t{&landing, &s.password, {}, {}};
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
-                                              curl_easy_cleanup);
-  if (!curl) {
-    *error = "The FTP client could not start a transfer.";
-    return false;
-  }
-  CURL* c = curl.get();
-  if (!AddTrustedCertificates(platform, c, &ca_block, error)) return false;
-  if (!landing.Open(error)) return false;
-
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+// The protocol, the login, TLS and the limits of one fetch.
+void SetSessionOptions(CURL* c, const Session& s, const FtpLimits& limits) {
 #if LIBCURL_VERSION_NUM >= 0x075500
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
 #else
   curl_easy_setopt(c, CURLOPT_PROTOCOLS, long(CURLPROTO_FTP | CURLPROTO_FTPS));
 #endif
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // the host's signals are its own
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
   curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
   curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);  // passive: EPSV, then PASV
   if (!s.user.empty()) {
@@ -226,6 +206,31 @@ bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits
   // the bytes in any case.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
                    curl_off_t(kMaxFeinTableBytes));
+}
+
+bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits,
+                   const std::string& local, const std::string& remote,
+                   std::string* error) {
+  if (!GlobalInit(error)) return false;
+  std::string url = s.target.url + EscapeName(remote);
+  // Everything the handle points at outlives it.
+  char detail[CURL_ERROR_SIZE] = {};
+  std::string ca_block;
+  Landing landing(platform, local);
+  Transfer t{&landing, &s.password, {}, {}};
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
+                                              curl_easy_cleanup);
+  if (!curl) {
+    *error = "The FTP client could not start a transfer.";
+    return false;
+  }
+  CURL* c = curl.get();
+  if (!AddTrustedCertificates(platform, c, &ca_block, error)) return false;
+  if (!landing.Open(error)) return false;
+
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+  SetSessionOptions(c, s, limits);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, OnDebug);

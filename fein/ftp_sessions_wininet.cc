@@ -117,17 +117,66 @@ void SetTimeout(HINTERNET h, DWORD option, long ms) {
   ::InternetSetOptionA(h, option, &value, sizeof value);
 }
 
+void SetTimeouts(HINTERNET h, const FtpLimits& limits) {
+  long receive_seconds = limits.reply_timeout_seconds > limits.stall_seconds
+                             ? limits.reply_timeout_seconds
+                             : limits.stall_seconds;
+  SetTimeout(h, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect_timeout_ms);
+  SetTimeout(h, INTERNET_OPTION_RECEIVE_TIMEOUT, receive_seconds * 1000);
+  SetTimeout(h, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, receive_seconds * 1000);
+  SetTimeout(h, INTERNET_OPTION_SEND_TIMEOUT, limits.reply_timeout_seconds * 1000);
+}
+
+// The URL's folders, one change each, from where the login lands.
+bool ChangeToFolder(HINTERNET ftp, const Session& s, const std::string& server,
+                    std::string* error) {
+  size_t at = 1;
+  while (at < s.target.path.size()) {
+    size_t end = s.target.path.find('/', at);
+    std::string folder = s.target.path.substr(at, end - at);
+    at = end + 1;
+    if (folder.empty()) continue;
+    if (!::FtpSetCurrentDirectoryA(ftp, folder.c_str())) {
+      *error = Describe("Could not change to the folder " + folder + " on " + server,
+                        ::GetLastError(), s.password);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies the remote file into the landing. A failed read leaves its error
+// code in *read_error for the caller to describe; the landing's own refusal
+// (past kMaxFeinTableBytes) fills *error, and the transfer stops.
+bool ReadInto(HINTERNET file, Landing* landing, std::string* error,
+              DWORD* read_error) {
+  char buf[65536];
+  *read_error = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!::InternetReadFile(file, buf, sizeof buf, &got)) {
+      *read_error = ::GetLastError();
+      return false;
+    }
+    if (got == 0) return true;
+    if (!landing->Write(buf, got, error)) return false;
+  }
+}
+
+// WinINet speaks no TLS: such a session is refused before anything is sent.
+std::string NoTlsHere(const Session& s) {
+  return std::string("This Windows build's FTP client (WinINet) cannot use TLS, which ") +
+         (s.target.scheme == FtpScheme::kFtps
+              ? "ftps:// sessions need"
+              : "this session requires (VQRVFY_FTP_REQUIRE_TLS)") +
+         ". Nothing was sent to the server.";
+}
+
 bool FetchWithWinInet(Platform* platform, const Session& s,
                       const FtpLimits& limits, const std::string& local,
                       const std::string& remote, std::string* error) {
   if (s.target.scheme == FtpScheme::kFtps || s.require_tls) {
-    *error = std::string(
-                 "This Windows build's FTP client (WinINet) cannot use TLS, "
-                 "which ") +
-             (s.target.scheme == FtpScheme::kFtps
-                  ? "ftps:// sessions need"
-                  : "this session requires (VQRVFY_FTP_REQUIRE_TLS)") +
-             ". Nothing was sent to the server.";
+    *error = NoTlsHere(s);
     return false;
   }
   InternetHandle internet(
@@ -137,17 +186,7 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
                       s.password);
     return false;
   }
-  long receive_seconds = limits.reply_timeout_seconds > limits.stall_seconds
-                             ? limits.reply_timeout_seconds
-                             : limits.stall_seconds;
-  SetTimeout(internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT,
-             limits.connect_timeout_ms);
-  SetTimeout(internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT,
-             receive_seconds * 1000);
-  SetTimeout(internet.get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT,
-             receive_seconds * 1000);
-  SetTimeout(internet.get(), INTERNET_OPTION_SEND_TIMEOUT,
-             limits.reply_timeout_seconds * 1000);
+  SetTimeouts(internet.get(), limits);
 
   INTERNET_PORT port = s.target.port > 0 ? INTERNET_PORT(s.target.port)
                                          : INTERNET_DEFAULT_FTP_PORT;
@@ -164,20 +203,7 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
                       ::GetLastError(), s.password);
     return false;
   }
-  // The URL's folders, one change each, from where the login lands.
-  size_t at = 1;
-  while (at < s.target.path.size()) {
-    size_t end = s.target.path.find('/', at);
-    std::string folder = s.target.path.substr(at, end - at);
-    at = end + 1;
-    if (folder.empty()) continue;
-    if (!::FtpSetCurrentDirectoryA(ftp.get(), folder.c_str())) {
-      *error = Describe("Could not change to the folder " + folder + " on " +
-                            server,
-                        ::GetLastError(), s.password);
-      return false;
-    }
-  }
+  if (!ChangeToFolder(ftp.get(), s, server, error)) return false;
   // Read through our own landing, not FtpGetFile: the file is then created
   // by us, exclusively, and never opened under a name someone planted.
   Landing landing(platform, local);
@@ -190,18 +216,13 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
                       ::GetLastError(), s.password);
     return false;
   }
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::InternetReadFile(file.get(), buf, sizeof buf, &got)) {
+  DWORD read_error = 0;
+  if (!ReadInto(file.get(), &landing, error, &read_error)) {
+    if (read_error != 0) {
       *error = Describe("Could not fetch " + remote + " from " + server,
-                        ::GetLastError(), s.password);
-      return false;
+                        read_error, s.password);
     }
-    if (got == 0) break;
-    // Fails past kMaxFeinTableBytes; the handles close and the transfer
-    // stops.
-    if (!landing.Write(buf, got, error)) return false;
+    return false;
   }
   return landing.Commit(error);
 }

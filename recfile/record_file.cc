@@ -142,7 +142,6 @@ FileStatus RecordFile::TakeLine(const char* p, size_t len) {
 }
 
 FileStatus RecordFile::ReadLine() {
-  const size_t rec = record_.size();
   for (;;) {
     const char* start = buf_.get() + pos_;
     const char* nl =
@@ -153,27 +152,34 @@ FileStatus RecordFile::ReadLine() {
       pos_ += size_t(nl - start) + 1;
       return TakeLine(start, len);
     }
-    if (end_ - pos_ == buf_size_) break;  // a line longer than the buffer
-    if (!Refill()) {
-      if (!in_error_.ok()) return in_error_;
-      const char* last = buf_.get() + pos_;
-      size_t len = end_ - pos_;
-      if (len > 0 && last[len - 1] == kEndOfFileMark) --len;
-      if (len == 0) {
-        pos_ = end_;
-        return FileStatus::EndOfFile();
-      }
-      // The last line has no line end: a record only when it is whole.
-      if (last[len - 1] == '\r') --len;
-      pos_ = end_;
-      if (len < rec) return FileStatus::BadLength();
-      return TakeLine(last, len);
-    }
+    if (end_ - pos_ == buf_size_) return ReadLongLine();
+    if (!Refill()) return ReadLastLine();
   }
-  // A very long line: keep the record's part, then the rest must be blanks
-  // up to the line end. A CR at the end of a chunk is held back: it is the
-  // line end only when an LF follows at once; so is a final 0x1A, which is
-  // the end-of-file mark only when nothing follows it.
+}
+
+// What is left when the file ends without a line end.
+FileStatus RecordFile::ReadLastLine() {
+  if (!in_error_.ok()) return in_error_;
+  const char* last = buf_.get() + pos_;
+  size_t len = end_ - pos_;
+  if (len > 0 && last[len - 1] == kEndOfFileMark) --len;
+  if (len == 0) {
+    pos_ = end_;
+    return FileStatus::EndOfFile();
+  }
+  // The last line has no line end: a record only when it is whole.
+  if (last[len - 1] == '\r') --len;
+  pos_ = end_;
+  if (len < record_.size()) return FileStatus::BadLength();
+  return TakeLine(last, len);
+}
+
+// A line longer than the buffer: keep the record's part, then the rest
+// must be blanks up to the line end. A CR at the end of a chunk is held
+// back: it is the line end only when an LF follows at once; so is a final
+// 0x1A, which is the end-of-file mark only when nothing follows it.
+FileStatus RecordFile::ReadLongLine() {
+  const size_t rec = record_.size();
   std::memcpy(record_.data(), buf_.get() + pos_, rec);
   pos_ += rec;
   bool blank = true;

@@ -125,6 +125,8 @@ class RecordFile {
 
   FileStatus Set(FileStatus s) { return *shared_ = s; }
   FileStatus ReadLine();
+  FileStatus ReadLastLine();
+  FileStatus ReadLongLine();
   FileStatus ReadFixed();
   void AllocateBuffer();
   bool Refill();  // false at the end of the file or on an error

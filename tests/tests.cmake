@@ -9,6 +9,7 @@ add_executable(vqrvfy_unit_tests
   settings/settings_test.cc
   run/startup_test.cc
   run/summary_test.cc
+  run/module_test.cc
   display/dialogs_test.cc
   display/displays_test.cc
   verify/verification_test.cc
@@ -71,7 +72,7 @@ set_tests_properties(handler_host PROPERTIES TIMEOUT 120 ENVIRONMENT "VQRVFY_PAU
 
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
-  foreach(suite cli_test tty_test shared_folder_test)
+  foreach(suite cli_test tty_test shared_folder_test floors_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT

@@ -71,70 +71,50 @@ std::string Doing(ReplaceStep step) {
 Landing::Landing(Platform* platform, std::string target)
     : target_(target), file_(platform, std::move(target), LandingOptions()) {}
 
-bool Landing::Open(std::string* error) {
-  IoResult r = file_.Open();
-  if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
-  return r.ok();
+Error Landing::Failed(IoResult r) const {
+  if (r.ok()) return std::nullopt;
+  return Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
 }
 
-bool Landing::Write(const char* data, size_t n, std::string* error) {
+Error Landing::Open() { return Failed(file_.Open()); }
+
+Error Landing::Write(const char* data, size_t n) {
   // Counted here, where every transport's bytes pass: a server that sends
   // without end is stopped at the limit whatever it announced.
-  if (n > kMaxFeinTableBytes - written_) {
-    *error = TableTooLargeText();
-    return false;
-  }
+  if (n > kMaxFeinTableBytes - written_) return TableTooLargeText();
   written_ += n;
-  IoResult r = file_.Write(data, n);
-  if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
-  return r.ok();
+  return Failed(file_.Write(data, n));
 }
 
-bool Landing::Commit(std::string* error) {
-  IoResult r = file_.Commit();
-  if (!r.ok()) *error = Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
-  return r.ok();
-}
+Error Landing::Commit() { return Failed(file_.Commit()); }
 
-bool CopyFromFolder(Platform* platform, const std::string& folder,
-                    const std::string& local, const std::string& remote,
-                    std::string* error) {
+Error CopyFromFolder(Platform* platform, const std::string& folder,
+                     const std::string& local, const std::string& remote) {
   bool windows = platform->PathSeparator() == '\\';
   if (remote.find('/') != std::string::npos || remote == "." ||
       remote == ".." ||
       (windows && remote.find_first_of("\\:") != std::string::npos)) {
-    *error = "The name " + remote + " is not a file name.";
-    return false;
+    return "The name " + remote + " is not a file name.";
   }
   std::string source = folder + remote;
   std::unique_ptr<ReadableFile> in;
   IoResult r = platform->OpenForRead(source, &in);
   if (r.code == IoCode::kNotFound) {
-    *error = "The file " + remote + " was not found in " + folder;
-    return false;
+    return "The file " + remote + " was not found in " + folder;
   }
-  if (r.code == IoCode::kNotRegular) {
-    *error = source + " is not a regular file.";
-    return false;
-  }
-  if (!r.ok()) {
-    *error = "Could not open " + source + ": " + OsErrorText(r.error);
-    return false;
-  }
+  if (r.code == IoCode::kNotRegular) return source + " is not a regular file.";
+  if (!r.ok()) return "Could not open " + source + ": " + OsErrorText(r.error);
   Landing landing(platform, local);
-  if (!landing.Open(error)) return false;
+  if (Error e = landing.Open()) return e;
   char buf[65536];
   for (;;) {
     size_t got = 0;
     r = in->Read(buf, sizeof buf, &got);
-    if (!r.ok()) {
-      *error = "Could not read " + source + ": " + OsErrorText(r.error);
-      return false;
-    }
+    if (!r.ok()) return "Could not read " + source + ": " + OsErrorText(r.error);
     if (got == 0) break;
-    if (!landing.Write(buf, got, error)) return false;
+    if (Error e = landing.Write(buf, got)) return e;
   }
-  return landing.Commit(error);
+  return landing.Commit();
 }
 
 }  // namespace vqrvfy

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/platform.h"
 #include "recfile/replacement.h"
 
@@ -38,23 +39,24 @@ class Landing {
   Landing& operator=(const Landing&) = delete;
 
   // Creates the temporary beside the target.
-  bool Open(std::string* error);
-  bool Write(const char* data, size_t n, std::string* error);
+  Error Open();
+  Error Write(const char* data, size_t n);
   // Puts the file in place of the target.
-  bool Commit(std::string* error);
+  Error Commit();
 
  private:
   std::string target_;
   Replacement file_;
   uint64_t written_ = 0;
+
+  Error Failed(IoResult r) const;
 };
 
 // A file:// session: copies the file `remote` of `folder` (ending in a
 // separator) to `local`. The name is a single file name: no separator, and
 // on Windows no drive colon.
-bool CopyFromFolder(Platform* platform, const std::string& folder,
-                    const std::string& local, const std::string& remote,
-                    std::string* error);
+Error CopyFromFolder(Platform* platform, const std::string& folder,
+                     const std::string& local, const std::string& remote);
 
 }  // namespace vqrvfy
 

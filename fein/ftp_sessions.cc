@@ -133,22 +133,20 @@ class SessionFtpClient final : public FtpClient {
                           const char* remote_name, int32_t, int32_t) override {
     Session s;
     if (!Table().Get(session, &s)) return -1;
-    std::string error;
-    bool ok;
+    Error error;
     if (local_path == nullptr || *local_path == '\0' ||
         remote_name == nullptr || *remote_name == '\0') {
       error = "No local path or remote name was given.";
-      ok = false;
     } else if (s.target.scheme == FtpScheme::kFile) {
-      ok = CopyFromFolder(Platform::Default(), LocalFolder(s.target.folder),
-                          local_path, remote_name, &error);
+      error = CopyFromFolder(Platform::Default(), LocalFolder(s.target.folder),
+                             local_path, remote_name);
     } else {
-      ok = FetchOverFtp(Platform::Default(), s, Table().limits(), local_path,
-                        remote_name, &error);
+      error = FetchOverFtp(Platform::Default(), s, Table().limits(), local_path,
+                           remote_name);
     }
-    Table().SetError(session, ok ? "" : Scrub(error, s.password));
+    Table().SetError(session, error ? Scrub(*error, s.password) : "");
     Wipe(&s.password);
-    return ok ? 0 : -1;
+    return error ? -1 : 0;
   }
 
   std::string DescribeServer(int32_t session) override {

@@ -8,6 +8,7 @@
 
 #include "fein/ftp_limits.h"
 #include "fein/ftp_url.h"
+#include "platform/error.h"
 #include "platform/platform.h"
 
 namespace vqrvfy {
@@ -23,11 +24,10 @@ struct Session {
 };
 
 // Fetches `remote` (used exactly as given) from the session's server into
-// `local`, landing whole or not at all. False, with the transport's own
-// description of the failure, when it did not. One per transport.
-bool FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
-                  const std::string& local, const std::string& remote,
-                  std::string* error);
+// `local`, landing whole or not at all; else the transport's own
+// description of the failure. One per transport.
+Error FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
+                   const std::string& local, const std::string& remote);
 
 // A file:// session's folder as this OS writes it.
 std::string LocalFolder(const std::string& folder);

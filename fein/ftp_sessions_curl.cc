@@ -34,28 +34,26 @@ bool ReadWholeFile(Platform* platform, const std::string& path,
 
 // --- libcurl
 
-bool GlobalInit(std::string* error) {
+Error GlobalInit() {
   static std::once_flag once;
   static CURLcode result = CURLE_OK;
   std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (result != CURLE_OK) {
-    *error = std::string("The FTP client could not start: ") +
-             curl_easy_strerror(result);
-  }
-  return result == CURLE_OK;
+  if (result == CURLE_OK) return std::nullopt;
+  return std::string("The FTP client could not start: ") + curl_easy_strerror(result);
 }
 
 struct Transfer {
   Landing* landing;
   const std::string* password;
-  std::string write_error;
+  Error write_error;
   std::string last_reply;  // the server's last line on the control connection
 };
 
 size_t OnData(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   // Returning less than given makes libcurl end the transfer.
-  return t->landing->Write(data, size * n, &t->write_error) ? size * n : 0;
+  t->write_error = t->landing->Write(data, size * n);
+  return t->write_error ? 0 : size * n;
 }
 
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
@@ -110,19 +108,16 @@ std::string Printable(const char* s) {
 
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.
-bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
-                            std::string* error) {
+Error AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block) {
   const char* extra = std::getenv("VQRVFY_CA_FILE");
-  if (extra == nullptr || *extra == '\0') return true;
+  if (extra == nullptr || *extra == '\0') return std::nullopt;
   IoResult r;
   std::string added;
   if (!ReadWholeFile(platform, extra, &added, &r)) {
-    *error =
-        "The certificate file " + Printable(extra) +
+    return "The certificate file " + Printable(extra) +
         " (VQRVFY_CA_FILE) could not be read: " +
         (r.code == IoCode::kNotRegular ? "not a regular file"
                                           : OsErrorText(r.error));
-    return false;
   }
 #if LIBCURL_VERSION_NUM >= 0x075400
   char* system_file = nullptr;
@@ -136,16 +131,15 @@ bool AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block,
   curl_blob blob{block->data(), block->size(), CURL_BLOB_NOCOPY};
   CURLcode c = curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   if (c != CURLE_OK) {
-    *error = "The certificate file " + Printable(extra) +
-             " (VQRVFY_CA_FILE) could not be used: " + curl_easy_strerror(c);
-    return false;
+    return "The certificate file " + Printable(extra) +
+           " (VQRVFY_CA_FILE) could not be used: " + curl_easy_strerror(c);
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string DescribeFailure(CURLcode code, const char* detail,
                             const Transfer& t) {
-  if (code == CURLE_WRITE_ERROR && !t.write_error.empty()) return t.write_error;
+  if (code == CURLE_WRITE_ERROR && t.write_error) return *t.write_error;
   if (code == CURLE_FILESIZE_EXCEEDED) return TableTooLargeText();
   std::string text = curl_easy_strerror(code);
   std::string d(detail);
@@ -208,10 +202,9 @@ void SetSessionOptions(CURL* c, const Session& s, const FtpLimits& limits) {
                    curl_off_t(kMaxFeinTableBytes));
 }
 
-bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits,
-                   const std::string& local, const std::string& remote,
-                   std::string* error) {
-  if (!GlobalInit(error)) return false;
+Error FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits,
+                    const std::string& local, const std::string& remote) {
+  if (Error e = GlobalInit()) return e;
   std::string url = s.target.url + EscapeName(remote);
   // Everything the handle points at outlives it.
   char detail[CURL_ERROR_SIZE] = {};
@@ -221,12 +214,11 @@ bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
                                               curl_easy_cleanup);
   if (!curl) {
-    *error = "The FTP client could not start a transfer.";
-    return false;
+    return "The FTP client could not start a transfer.";
   }
   CURL* c = curl.get();
-  if (!AddTrustedCertificates(platform, c, &ca_block, error)) return false;
-  if (!landing.Open(error)) return false;
+  if (Error e = AddTrustedCertificates(platform, c, &ca_block)) return e;
+  if (Error e = landing.Open()) return e;
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
@@ -238,19 +230,15 @@ bool FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits
   curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);  // feeds OnDebug; prints nothing
 
   CURLcode code = curl_easy_perform(c);
-  if (code != CURLE_OK) {
-    *error = DescribeFailure(code, detail, t);
-    return false;
-  }
-  return landing.Commit(error);
+  if (code != CURLE_OK) return DescribeFailure(code, detail, t);
+  return landing.Commit();
 }
 
 }  // namespace
 
-bool FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
-                  const std::string& local, const std::string& remote,
-                  std::string* error) {
-  return FetchWithCurl(platform, s, limits, local, remote, error);
+Error FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
+                   const std::string& local, const std::string& remote) {
+  return FetchWithCurl(platform, s, limits, local, remote);
 }
 
 std::string LocalFolder(const std::string& folder) { return folder; }

@@ -128,8 +128,7 @@ void SetTimeouts(HINTERNET h, const FtpLimits& limits) {
 }
 
 // The URL's folders, one change each, from where the login lands.
-bool ChangeToFolder(HINTERNET ftp, const Session& s, const std::string& server,
-                    std::string* error) {
+Error ChangeToFolder(HINTERNET ftp, const Session& s, const std::string& server) {
   size_t at = 1;
   while (at < s.target.path.size()) {
     size_t end = s.target.path.find('/', at);
@@ -137,29 +136,26 @@ bool ChangeToFolder(HINTERNET ftp, const Session& s, const std::string& server,
     at = end + 1;
     if (folder.empty()) continue;
     if (!::FtpSetCurrentDirectoryA(ftp, folder.c_str())) {
-      *error = Describe("Could not change to the folder " + folder + " on " + server,
-                        ::GetLastError(), s.password);
-      return false;
+      return Describe("Could not change to the folder " + folder + " on " + server,
+                      ::GetLastError(), s.password);
     }
   }
-  return true;
+  return std::nullopt;
 }
 
-// Copies the remote file into the landing. A failed read leaves its error
-// code in *read_error for the caller to describe; the landing's own refusal
-// (past kMaxFeinTableBytes) fills *error, and the transfer stops.
-bool ReadInto(HINTERNET file, Landing* landing, std::string* error,
-              DWORD* read_error) {
+// Copies the remote file into the landing; `what` names the fetch in a
+// failure. The landing refuses more than kMaxFeinTableBytes, and the
+// transfer stops.
+Error ReadInto(HINTERNET file, Landing* landing, const std::string& what,
+               const Session& s) {
   char buf[65536];
-  *read_error = 0;
   for (;;) {
     DWORD got = 0;
     if (!::InternetReadFile(file, buf, sizeof buf, &got)) {
-      *read_error = ::GetLastError();
-      return false;
+      return Describe(what, ::GetLastError(), s.password);
     }
-    if (got == 0) return true;
-    if (!landing->Write(buf, got, error)) return false;
+    if (got == 0) return std::nullopt;
+    if (Error e = landing->Write(buf, got)) return e;
   }
 }
 
@@ -172,19 +168,14 @@ std::string NoTlsHere(const Session& s) {
          ". Nothing was sent to the server.";
 }
 
-bool FetchWithWinInet(Platform* platform, const Session& s,
-                      const FtpLimits& limits, const std::string& local,
-                      const std::string& remote, std::string* error) {
-  if (s.target.scheme == FtpScheme::kFtps || s.require_tls) {
-    *error = NoTlsHere(s);
-    return false;
-  }
+Error FetchWithWinInet(Platform* platform, const Session& s,
+                       const FtpLimits& limits, const std::string& local,
+                       const std::string& remote) {
+  if (s.target.scheme == FtpScheme::kFtps || s.require_tls) return NoTlsHere(s);
   InternetHandle internet(
       ::InternetOpenA("vqrvfy", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (internet.get() == nullptr) {
-    *error = Describe("The FTP client could not start", ::GetLastError(),
-                      s.password);
-    return false;
+    return Describe("The FTP client could not start", ::GetLastError(), s.password);
   }
   SetTimeouts(internet.get(), limits);
 
@@ -199,32 +190,21 @@ bool FetchWithWinInet(Platform* platform, const Session& s,
                                         INTERNET_SERVICE_FTP,
                                         INTERNET_FLAG_PASSIVE, 0));
   if (ftp.get() == nullptr) {
-    *error = Describe("Could not connect to " + server + " and log in",
-                      ::GetLastError(), s.password);
-    return false;
+    return Describe("Could not connect to " + server + " and log in",
+                    ::GetLastError(), s.password);
   }
-  if (!ChangeToFolder(ftp.get(), s, server, error)) return false;
+  if (Error e = ChangeToFolder(ftp.get(), s, server)) return e;
   // Read through our own landing, not FtpGetFile: the file is then created
   // by us, exclusively, and never opened under a name someone planted.
   Landing landing(platform, local);
-  if (!landing.Open(error)) return false;
+  if (Error e = landing.Open()) return e;
+  const std::string what = "Could not fetch " + remote + " from " + server;
   InternetHandle file(::FtpOpenFileA(ftp.get(), remote.c_str(), GENERIC_READ,
                                      FTP_TRANSFER_TYPE_ASCII | INTERNET_FLAG_RELOAD,
                                      0));
-  if (file.get() == nullptr) {
-    *error = Describe("Could not fetch " + remote + " from " + server,
-                      ::GetLastError(), s.password);
-    return false;
-  }
-  DWORD read_error = 0;
-  if (!ReadInto(file.get(), &landing, error, &read_error)) {
-    if (read_error != 0) {
-      *error = Describe("Could not fetch " + remote + " from " + server,
-                        read_error, s.password);
-    }
-    return false;
-  }
-  return landing.Commit(error);
+  if (file.get() == nullptr) return Describe(what, ::GetLastError(), s.password);
+  if (Error e = ReadInto(file.get(), &landing, what, s)) return e;
+  return landing.Commit();
 }
 
 // file:///C:/dir/ gives the folder C:/dir/; Windows' own separator reads
@@ -238,10 +218,9 @@ std::string WindowsFolder(std::string folder) {
 
 }  // namespace
 
-bool FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
-                  const std::string& local, const std::string& remote,
-                  std::string* error) {
-  return FetchWithWinInet(platform, s, limits, local, remote, error);
+Error FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
+                   const std::string& local, const std::string& remote) {
+  return FetchWithWinInet(platform, s, limits, local, remote);
 }
 
 std::string LocalFolder(const std::string& folder) { return WindowsFolder(folder); }

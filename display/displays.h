@@ -58,6 +58,10 @@ std::unique_ptr<Display> MakeDialogDisplay();
 // (display_choice_posix.cc, display_choice_windows.cc): the value used when
 // it is unset, and the displays behind "tty" and "gui".
 std::string DefaultDisplayChoice();
+// VQRVFY_PAUSE_MS: the pause at the end of a verification, in milliseconds
+// (default 2000, at most 600000); 0 skips it. The module pauses for it and
+// the terminal display times its last frame by it.
+uint32_t PauseFromEnvironment();
 std::unique_ptr<Display> MakeTerminalDisplay();
 std::unique_ptr<Display> MakeNativeDisplay();
 

@@ -1,8 +1,10 @@
-// Picks the display from VQRVFY_DISPLAY at every call.
+// Picks the display from VQRVFY_DISPLAY at every call, and the pause at
+// the end of a verification from VQRVFY_PAUSE_MS.
 #include <cstdlib>
 #include <string>
 
 #include "display/displays.h"
+#include "layout/digits.h"
 #include "platform/platform.h"
 
 namespace vqrvfy {
@@ -48,7 +50,22 @@ class EnvironmentDisplayImpl final : public Display {
   std::unique_ptr<Display> current_;
 };
 
+constexpr uint32_t kDefaultPauseMs = 2000;
+constexpr uint32_t kMaxPauseMs = 600000;
+
 }  // namespace
+
+uint32_t PauseFromEnvironment() {
+  std::string env = EnvironmentValue("VQRVFY_PAUSE_MS");
+  if (env.empty()) return kDefaultPauseMs;
+  std::string_view text(env.c_str());
+  uint64_t ms = 0;
+  size_t read = ReadDigits(text, kMaxPauseMs, &ms);
+  // Digits past the most we pause for are not looked at.
+  if (ms > kMaxPauseMs) return kMaxPauseMs;
+  if (read < text.size()) return kDefaultPauseMs;
+  return uint32_t(ms);
+}
 
 Display* EnvironmentDisplay() {
   static EnvironmentDisplayImpl* instance = new EnvironmentDisplayImpl;

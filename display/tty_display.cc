@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "display/displays.h"
+#include "platform/platform.h"
 #include "display/quiet_write.h"
 #include "display/visible_text.h"
 
@@ -37,19 +38,11 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(50);
 constexpr size_t kProgressLines = 4;
 constexpr size_t kMaxWidth = 80;
 constexpr size_t kMinWidth = 20;
-constexpr long kDefaultPauseMs = 2000;
 
 // How long after a refresh a held-back frame may still be drawn: well
 // inside the module's pause after its last refresh.
 Clock::duration LateFrameWindow() {
-  const char* env = std::getenv("VQRVFY_PAUSE_MS");
-  long ms = kDefaultPauseMs;
-  if (env != nullptr && *env != '\0') {
-    char* end = nullptr;
-    long v = std::strtol(env, &end, 10);
-    if (end != nullptr && *end == '\0' && v >= 0) ms = v;
-  }
-  return std::chrono::milliseconds(ms * 3 / 4);
+  return std::chrono::milliseconds(uint64_t(PauseFromEnvironment()) * 3 / 4);
 }
 
 // What an interrupted host needs to put the terminal back: where the last
@@ -60,9 +53,8 @@ std::atomic<bool> g_interrupted{false};
 
 bool LocaleIsUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v == nullptr || *v == '\0') continue;
-    std::string s(v);
+    std::string s = EnvironmentValue(name);
+    if (s.empty()) continue;
     for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     return s.find("UTF-8") != std::string::npos ||
            s.find("UTF8") != std::string::npos;

@@ -98,7 +98,7 @@ std::string EscapeName(const std::string& name) {
 }
 
 // A name from the environment, as it may be shown to the operator.
-std::string Printable(const char* s) {
+std::string Printable(const std::string& s) {
   std::string out(s);
   for (char& c : out) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
@@ -109,8 +109,8 @@ std::string Printable(const char* s) {
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.
 Error AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block) {
-  const char* extra = std::getenv("VQRVFY_CA_FILE");
-  if (extra == nullptr || *extra == '\0') return std::nullopt;
+  const std::string extra = EnvironmentValue("VQRVFY_CA_FILE");
+  if (extra.empty()) return std::nullopt;
   IoResult r;
   std::string added;
   if (!ReadWholeFile(platform, extra, &added, &r)) {
@@ -146,10 +146,10 @@ std::string DescribeFailure(CURLcode code, const char* detail,
   while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
   if (code == CURLE_PEER_FAILED_VERIFICATION) {
     // The operator's way out is VQRVFY_CA_FILE; curl's own words do not say.
-    const char* extra = std::getenv("VQRVFY_CA_FILE");
+    const std::string extra = EnvironmentValue("VQRVFY_CA_FILE");
     text = "The server's TLS certificate could not be verified";
     if (!d.empty()) text += " (" + d + ")";
-    if (extra && *extra) {
+    if (!extra.empty()) {
       text += " with the system's certificates and those of VQRVFY_CA_FILE, " +
               Printable(extra) + ".";
     } else {

@@ -21,22 +21,6 @@
 namespace vqrvfy {
 namespace {
 
-constexpr uint32_t kDefaultPauseMs = 2000;
-constexpr uint32_t kMaxPauseMs = 600000;
-
-// VQRVFY_PAUSE_MS: the pause at the end of a verification; 0 skips it.
-uint32_t PauseFromEnvironment() {
-  std::string env = EnvironmentValue("VQRVFY_PAUSE_MS");
-  if (env.empty()) return kDefaultPauseMs;
-  std::string_view text(env.c_str());
-  uint64_t ms = 0;
-  size_t read = ReadDigits(text, kMaxPauseMs, &ms);
-  // Digits past the most we pause for are not looked at.
-  if (ms > kMaxPauseMs) return kMaxPauseMs;
-  if (read < text.size()) return kDefaultPauseMs;
-  return uint32_t(ms);
-}
-
 Module& ProcessModule() {
   // One set of working state for the process, as hosts expect; never
   // destroyed, so a host that calls during its own exit still finds it.

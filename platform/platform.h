@@ -37,9 +37,8 @@ struct IoResult {
 // error code on Windows).
 std::string OsErrorText(int error);
 
-// The value of one of the process's environment variables, "" when unset.
-// Windows reads the process environment itself, so that a host's
-// SetEnvironmentVariable takes effect whatever C runtime the host uses.
+// The process's own environment variable, "" when unset, whatever platform
+// the caller was given: Platform::Default()->Environment(name).
 std::string EnvironmentValue(const char* name);
 
 struct Date {
@@ -115,6 +114,11 @@ class Platform {
   virtual bool FindFirst(const std::string& pattern) = 0;
   // Blocks the calling thread for ms milliseconds.
   virtual void SleepMillis(uint32_t ms) = 0;
+  // The value of an environment variable, "" when unset (or name is null).
+  // By default the process environment; on Windows read from the process
+  // itself, so that a host's SetEnvironmentVariable takes effect whatever C
+  // runtime the host uses.
+  virtual std::string Environment(const char* name);
 
   // Opens a regular file for reading; kNotFound, kNotRegular or kOther.
   virtual IoResult OpenForRead(const std::string& path,
@@ -171,6 +175,9 @@ class PlatformWrapper : public Platform {
     return target_->FindFirst(pattern);
   }
   void SleepMillis(uint32_t ms) override { target_->SleepMillis(ms); }
+  std::string Environment(const char* name) override {
+    return target_->Environment(name);
+  }
   IoResult OpenForRead(const std::string& path,
                        std::unique_ptr<ReadableFile>* file) override {
     return target_->OpenForRead(path, file);

@@ -304,9 +304,13 @@ Platform* Platform::Default() {
 
 std::string OsErrorText(int error) { return std::strerror(error); }
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
+std::string Platform::Environment(const char* name) {
+  const char* value = name ? std::getenv(name) : nullptr;
   return value ? value : "";
+}
+
+std::string EnvironmentValue(const char* name) {
+  return Platform::Default()->Environment(name);
 }
 
 }  // namespace vqrvfy

@@ -1,9 +1,12 @@
 // The operating-system services the module uses, and nothing else.
 //
 // One abstract class with an implementation per OS (platform_posix.cc,
-// platform_windows.cc; CMake compiles the one for the target), an
-// in-memory-clock test double (fake_platform.h) and a forwarding wrapper for
-// fault injection (PlatformWrapper below).
+// platform_windows.cc; CMake compiles the one for the target), a forwarding
+// wrapper for fault injection (PlatformWrapper below), and two test doubles:
+// fake_platform.h (settable date, directory and faults over the real
+// platform) and memory_platform.h (a whole file system in memory).
+// platform_contract_test.cc holds the real and the in-memory one to the same
+// cases.
 #ifndef VQRVFY_PLATFORM_PLATFORM_H_
 #define VQRVFY_PLATFORM_PLATFORM_H_
 

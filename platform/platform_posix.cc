@@ -15,18 +15,10 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix_error.h"
 
 namespace vqrvfy {
 namespace {
-
-IoResult PosixError(int error) {
-  IoCode code = IoCode::kOther;
-  if (error == ENOENT || error == ENOTDIR) code = IoCode::kNotFound;
-  if (error == EISDIR) code = IoCode::kNotRegular;
-  if (error == ENOSPC || error == EDQUOT) code = IoCode::kNoSpace;
-  if (error == EWOULDBLOCK) code = IoCode::kBusy;
-  return {code, error};
-}
 
 // Six characters no one can guess ahead of the run.
 std::string RandomSuffix() {

@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
-#include "fuzz/memory_platform.h"
+#include "platform/memory_platform.h"
 #include "recfile/record_file.h"
 
 using namespace vqrvfy;
@@ -13,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const size_t kLengths[] = {1, 8, 21, 248, 300, 2721};
   const size_t length = kLengths[data[0] % 6];
   const Organisation org = data[0] & 0x80 ? Organisation::kFixed : Organisation::kLine;
-  fuzz::MemoryPlatform platform;
-  platform.path = "in";
-  platform.data = data + 2;
-  platform.size = size - 2;
-  platform.chunk = data[1] ? data[1] * 37u : 1u << 20;
+  MemoryPlatform platform;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  if (!platform.WriteFile("in", bytes).ok()) std::abort();
+  // Short reads of varying size exercise the buffer refills.
+  platform.read_chunk = data[1] ? data[1] * 37u : 1u << 20;
 
   FileStatus shared;
   RecordFile f(&platform, &shared, length, org, 8, true);

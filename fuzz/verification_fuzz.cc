@@ -1,17 +1,17 @@
 // A whole transfer or result verification on an arbitrary data file, with
-// the platform double and an FTP double serving a fixed FEIN table. After
+// the in-memory platform and an FTP double serving a fixed FEIN table. After
 // each input the outcome must be consistent: never 'U' unless the upload
 // file holds exactly RecordCount whole records whose trailer count
 // matches; ReportText never written past its 5000 bytes; LogCount <= 50.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
-#include "fuzz/memory_platform.h"
+#include "fein/ftp_client.h"
+#include "platform/memory_platform.h"
 #include "run/run.h"
 #include "tests/test_support.h"
 
@@ -19,19 +19,45 @@ using namespace vqrvfy;
 
 namespace {
 
-std::string& Folder() {
-  static std::string folder = [] {
-    char tmpl[] = "/tmp/vqrvfy-fuzz.XXXXXX";
-    std::string f = ::mkdtemp(tmpl);
-    if (::chdir(f.c_str()) != 0) std::abort();
-    test::WriteFile("FTPQDA.CFG", test::SampleSettings("PROV0001"));
-    return f;
-  }();
-  return folder;
+// The folder of every run, as long as the mkdtemp name it stands for.
+constexpr char kFolder[] = "/tmp/vqrvfy-fuzz.memory";
+
+// Lands the table in the in-memory folder, as FakeFtpClient does on disk.
+class MemoryFtpClient final : public FtpClient {
+ public:
+  MemoryFtpClient(MemoryPlatform* platform, std::string table)
+      : platform_(platform), table_(std::move(table)) {}
+  int32_t PrepareSession(int32_t, int32_t) override { return 0; }
+  int32_t FetchRemoteFile(int32_t, const char* local, const char*, int32_t,
+                          int32_t) override {
+    if (!platform_->WriteFile(local, table_).ok()) std::abort();
+    return 1;
+  }
+  int32_t ReadLastError(int32_t, char* buf, int32_t size) override {
+    if (size > 0) buf[0] = '\0';
+    return 0;
+  }
+
+ private:
+  MemoryPlatform* platform_;
+  std::string table_;
+};
+
+void MakeFolder(MemoryPlatform& platform) {
+  std::string path;
+  for (std::string_view part : {"/tmp", "/vqrvfy-fuzz.memory"}) {
+    path += part;
+    if (!platform.CreateDir(path)) std::abort();
+  }
+  if (!platform.ChangeDirectory(path).ok() ||
+      !platform.WriteFile("FTPQDA.CFG", test::SampleSettings("PROV0001")).ok()) {
+    std::abort();
+  }
 }
 
-void CheckUpload(const RunState& m) {
-  std::string up = test::ReadFile("UPLOAD/ZELKIFTP.TRN");
+void CheckUpload(MemoryPlatform& platform, const RunState& m) {
+  std::string up;
+  if (!platform.ReadFile("UPLOAD/ZELKIFTP.TRN", &up).ok()) std::abort();
   if (up.size() != m.tally.record_count * 250) std::abort();
   for (size_t at = 0; at < up.size(); at += 250) {
     if (up.compare(at + 248, 2, "\r\n") != 0) std::abort();
@@ -52,17 +78,15 @@ void CheckUpload(const RunState& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const std::string folder = Folder();
-  ::unlink("UPLOAD/ZELKIFTP.TRN");
-
-  fuzz::MemoryPlatform platform;
-  platform.path = folder + "/in.dat";
-  platform.data = data + 1;
-  platform.size = size - 1;
-  platform.chunk = data[0] * 53u + 1;
+  const std::string folder = kFolder;
+  MemoryPlatform platform;
+  MakeFolder(platform);
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (!platform.WriteFile("in.dat", input).ok()) std::abort();
+  platform.read_chunk = data[0] * 53u + 1;
   test::RecordingDisplay display;
-  test::FakeFtpClient ftp;
-  ftp.table = "PROV0000 000000000 00\r\nPROV0001 123456789 AB\r\n";
+  MemoryFtpClient ftp(&platform,
+                      "PROV0000 000000000 00\r\nPROV0001 123456789 AB\r\n");
   Module m({&platform, &display, &ftp, 0});
 
   test::HostBlocks b;
@@ -85,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r != ' ' && r != 'U' && r != 'E') std::abort();
   if (r == 'U') {
     if (b.tc[0] != '1') std::abort();
-    CheckUpload(run.state());
+    CheckUpload(platform, run.state());
   }
   if (r == ' ' && b.tc[0] == '1') std::abort();
   return 0;

@@ -1,9 +1,12 @@
 // The operating-system services the module uses, and nothing else.
 //
 // One abstract class with an implementation per OS (platform_posix.cc,
-// platform_windows.cc; CMake compiles the one for the target), an
-// in-memory-clock test double (fake_platform.h) and a forwarding wrapper for
-// fault injection (PlatformWrapper below).
+// platform_windows.cc; CMake compiles the one for the target), a forwarding
+// wrapper for fault injection (PlatformWrapper below), and two test doubles:
+// fake_platform.h (settable date, directory and faults over the real
+// platform) and memory_platform.h (a whole file system in memory).
+// platform_contract_test.cc holds the real and the in-memory one to the same
+// cases.
 #ifndef VQRVFY_PLATFORM_PLATFORM_H_
 #define VQRVFY_PLATFORM_PLATFORM_H_
 
@@ -37,9 +40,8 @@ struct IoResult {
 // error code on Windows).
 std::string OsErrorText(int error);
 
-// The value of one of the process's environment variables, "" when unset.
-// Windows reads the process environment itself, so that a host's
-// SetEnvironmentVariable takes effect whatever C runtime the host uses.
+// The process's own environment variable, "" when unset, whatever platform
+// the caller was given: Platform::Default()->Environment(name).
 std::string EnvironmentValue(const char* name);
 
 struct Date {
@@ -115,6 +117,11 @@ class Platform {
   virtual bool FindFirst(const std::string& pattern) = 0;
   // Blocks the calling thread for ms milliseconds.
   virtual void SleepMillis(uint32_t ms) = 0;
+  // The value of an environment variable, "" when unset (or name is null).
+  // By default the process environment; on Windows read from the process
+  // itself, so that a host's SetEnvironmentVariable takes effect whatever C
+  // runtime the host uses.
+  virtual std::string Environment(const char* name);
 
   // Opens a regular file for reading; kNotFound, kNotRegular or kOther.
   virtual IoResult OpenForRead(const std::string& path,
@@ -171,6 +178,9 @@ class PlatformWrapper : public Platform {
     return target_->FindFirst(pattern);
   }
   void SleepMillis(uint32_t ms) override { target_->SleepMillis(ms); }
+  std::string Environment(const char* name) override {
+    return target_->Environment(name);
+  }
   IoResult OpenForRead(const std::string& path,
                        std::unique_ptr<ReadableFile>* file) override {
     return target_->OpenForRead(path, file);

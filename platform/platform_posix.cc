@@ -15,18 +15,10 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix_error.h"
 
 namespace vqrvfy {
 namespace {
-
-IoResult PosixError(int error) {
-  IoCode code = IoCode::kOther;
-  if (error == ENOENT || error == ENOTDIR) code = IoCode::kNotFound;
-  if (error == EISDIR) code = IoCode::kNotRegular;
-  if (error == ENOSPC || error == EDQUOT) code = IoCode::kNoSpace;
-  if (error == EWOULDBLOCK) code = IoCode::kBusy;
-  return {code, error};
-}
 
 // Six characters no one can guess ahead of the run.
 std::string RandomSuffix() {
@@ -304,9 +296,13 @@ Platform* Platform::Default() {
 
 std::string OsErrorText(int error) { return std::strerror(error); }
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
+std::string Platform::Environment(const char* name) {
+  const char* value = name ? std::getenv(name) : nullptr;
   return value ? value : "";
+}
+
+std::string EnvironmentValue(const char* name) {
+  return Platform::Default()->Environment(name);
 }
 
 }  // namespace vqrvfy

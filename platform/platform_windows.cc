@@ -356,7 +356,8 @@ std::string OsErrorText(int error) {
   return out;
 }
 
-std::string EnvironmentValue(const char* name) {
+std::string Platform::Environment(const char* name) {
+  if (name == nullptr) return "";
   char small[256];
   DWORD n = ::GetEnvironmentVariableA(name, small, sizeof small);
   if (n == 0) return "";
@@ -365,6 +366,10 @@ std::string EnvironmentValue(const char* name) {
   DWORD m = ::GetEnvironmentVariableA(name, value.data(), n);
   value.resize(m < n ? m : 0);
   return value;
+}
+
+std::string EnvironmentValue(const char* name) {
+  return Platform::Default()->Environment(name);
 }
 
 }  // namespace vqrvfy

@@ -17,6 +17,16 @@ add_executable(vqrvfy_unit_tests
 target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
 gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)
 
+# The platform layer's contract, held by the real platform and the in-memory
+# one alike, and the in-memory one's own helpers.
+add_executable(vqrvfy_platform_tests
+  platform/platform_contract_test.cc
+  platform/memory_platform_test.cc
+)
+target_link_libraries(vqrvfy_platform_tests PRIVATE vqrvfy_memory_platform
+                      vqrvfy_platform GTest::gtest_main)
+gtest_discover_tests(vqrvfy_platform_tests DISCOVERY_TIMEOUT 30)
+
 add_executable(vqrvfy_host_tests tests/host_test.cc tests/test_support.cc)
 target_link_libraries(vqrvfy_host_tests PRIVATE vqrvfy_core GTest::gtest_main ${CMAKE_DL_LIBS})
 add_dependencies(vqrvfy_host_tests vqrvfy_shared vqrvfy_cli)

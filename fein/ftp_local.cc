@@ -69,11 +69,13 @@ std::string Doing(ReplaceStep step) {
 }  // namespace
 
 Landing::Landing(Platform* platform, std::string target)
-    : target_(target), file_(platform, std::move(target), LandingOptions()) {}
+    : platform_(platform),
+      target_(target),
+      file_(platform, std::move(target), LandingOptions()) {}
 
 Error Landing::Failed(IoResult r) const {
   if (r.ok()) return std::nullopt;
-  return Doing(file_.failed_step()) + target_ + ": " + OsErrorText(r.error);
+  return Doing(file_.failed_step()) + target_ + ": " + platform_->ErrorText(r.error);
 }
 
 Error Landing::Open() { return Failed(file_.Open()); }
@@ -103,14 +105,14 @@ Error CopyFromFolder(Platform* platform, const std::string& folder,
     return "The file " + remote + " was not found in " + folder;
   }
   if (r.code == IoCode::kNotRegular) return source + " is not a regular file.";
-  if (!r.ok()) return "Could not open " + source + ": " + OsErrorText(r.error);
+  if (!r.ok()) return "Could not open " + source + ": " + platform->ErrorText(r.error);
   Landing landing(platform, local);
   if (Error e = landing.Open()) return e;
   char buf[65536];
   for (;;) {
     size_t got = 0;
     r = in->Read(buf, sizeof buf, &got);
-    if (!r.ok()) return "Could not read " + source + ": " + OsErrorText(r.error);
+    if (!r.ok()) return "Could not read " + source + ": " + platform->ErrorText(r.error);
     if (got == 0) break;
     if (Error e = landing.Write(buf, got)) return e;
   }

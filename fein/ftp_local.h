@@ -45,6 +45,7 @@ class Landing {
   Error Commit();
 
  private:
+  Platform* platform_;
   std::string target_;
   Replacement file_;
   uint64_t written_ = 0;

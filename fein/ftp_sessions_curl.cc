@@ -109,7 +109,7 @@ std::string Printable(const std::string& s) {
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.
 Error AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block) {
-  const std::string extra = EnvironmentValue("VQRVFY_CA_FILE");
+  const std::string extra = platform->Environment("VQRVFY_CA_FILE");
   if (extra.empty()) return std::nullopt;
   IoResult r;
   std::string added;
@@ -117,7 +117,7 @@ Error AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block)
     return "The certificate file " + Printable(extra) +
         " (VQRVFY_CA_FILE) could not be read: " +
         (r.code == IoCode::kNotRegular ? "not a regular file"
-                                          : OsErrorText(r.error));
+                                          : platform->ErrorText(r.error));
   }
 #if LIBCURL_VERSION_NUM >= 0x075400
   char* system_file = nullptr;
@@ -137,7 +137,7 @@ Error AddTrustedCertificates(Platform* platform, CURL* curl, std::string* block)
   return std::nullopt;
 }
 
-std::string DescribeFailure(CURLcode code, const char* detail,
+std::string DescribeFailure(Platform* platform, CURLcode code, const char* detail,
                             const Transfer& t) {
   if (code == CURLE_WRITE_ERROR && t.write_error) return *t.write_error;
   if (code == CURLE_FILESIZE_EXCEEDED) return TableTooLargeText();
@@ -146,7 +146,7 @@ std::string DescribeFailure(CURLcode code, const char* detail,
   while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
   if (code == CURLE_PEER_FAILED_VERIFICATION) {
     // The operator's way out is VQRVFY_CA_FILE; curl's own words do not say.
-    const std::string extra = EnvironmentValue("VQRVFY_CA_FILE");
+    const std::string extra = platform->Environment("VQRVFY_CA_FILE");
     text = "The server's TLS certificate could not be verified";
     if (!d.empty()) text += " (" + d + ")";
     if (!extra.empty()) {
@@ -230,7 +230,7 @@ Error FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limit
   curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);  // feeds OnDebug; prints nothing
 
   CURLcode code = curl_easy_perform(c);
-  if (code != CURLE_OK) return DescribeFailure(code, detail, t);
+  if (code != CURLE_OK) return DescribeFailure(platform, code, detail, t);
   return landing.Commit();
 }
 

@@ -122,6 +122,9 @@ class Platform {
   // itself, so that a host's SetEnvironmentVariable takes effect whatever C
   // runtime the host uses.
   virtual std::string Environment(const char* name);
+  // What the OS says about an error code from an IoResult; by default
+  // OsErrorText.
+  virtual std::string ErrorText(int error) { return OsErrorText(error); }
 
   // Opens a regular file for reading; kNotFound, kNotRegular or kOther.
   virtual IoResult OpenForRead(const std::string& path,

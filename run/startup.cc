@@ -69,7 +69,7 @@ Outcome Run::LockFolder() {
   IoResult r = LockFolderForRun(services_.platform, &state_.lock);
   if (r.ok()) return std::nullopt;
   if (r.code == IoCode::kBusy) return message::FolderInUse();
-  return message::FolderLockFailed(OsErrorText(r.error));
+  return message::FolderLockFailed(services_.platform->ErrorText(r.error));
 }
 
 // Reads the current directory into its field: upper-cased where the file

@@ -2,6 +2,7 @@
 // faults it finds and how it names them; and its SHA-256.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -235,6 +236,25 @@ TEST_F(StagedCheckTest, NamesTheRepairsOfTheModule) {
   EXPECT_NE(r.problems[0].find("no trailer"), std::string::npos) << r.problems[0];
 }
 
+// The digest of `message` fed whole, and fed in uneven pieces.
+std::string DigestWhole(const std::string& message) {
+  Sha256 sha;
+  sha.Update(message.data(), message.size());
+  std::string hex, error;
+  EXPECT_TRUE(sha.Finish(&hex, &error)) << error;
+  return hex;
+}
+
+std::string DigestInPieces(const std::string& message) {
+  Sha256 sha;
+  for (size_t at = 0, step = 1; at < message.size(); at += step, step = step % 97 + 13) {
+    sha.Update(message.data() + at, std::min(step, message.size() - at));
+  }
+  std::string hex, error;
+  EXPECT_TRUE(sha.Finish(&hex, &error)) << error;
+  return hex;
+}
+
 TEST(Sha256Test, KnownAnswers) {
   struct Vector {
     std::string message;
@@ -263,21 +283,30 @@ TEST(Sha256Test, KnownAnswers) {
       {std::string(120, 'q'),
        "77a2d49d72a11e41678c51f8f0cb67f5cb570f30370c3aeffe266a0d1ee43209"},
   };
-  for (bool use_cpu : {true, false}) {
   for (const Vector& v : vectors) {
-    SCOPED_TRACE(v.message.substr(0, 20) + (use_cpu ? " (processor)" : " (portable)"));
-    Sha256 whole(use_cpu);
-    whole.Update(v.message.data(), v.message.size());
-    EXPECT_EQ(whole.HexDigest(), v.digest);
-    // Fed in uneven pieces, the digest is the same.
-    Sha256 pieces(use_cpu);
-    for (size_t at = 0, step = 1; at < v.message.size(); at += step, step = step % 97 + 13) {
-      size_t n = std::min(step, v.message.size() - at);
-      pieces.Update(v.message.data() + at, n);
-    }
-    EXPECT_EQ(pieces.HexDigest(), v.digest);
+    SCOPED_TRACE(v.message.substr(0, 20) + " (" + std::to_string(v.message.size()) +
+                 " bytes)");
+    EXPECT_EQ(DigestWhole(v.message), v.digest);
+    EXPECT_EQ(DigestInPieces(v.message), v.digest);
   }
-  }
+}
+
+// A digest is taken once: a second one, or more data after it, is an
+// error with its reason, never a digest of something else.
+TEST(Sha256Test, UseAfterTheDigestIsRefused) {
+  Sha256 twice;
+  std::string hex, error;
+  ASSERT_TRUE(twice.Finish(&hex, &error)) << error;
+  EXPECT_FALSE(twice.Finish(&hex, &error));
+  EXPECT_EQ(hex, "");
+  EXPECT_NE(error.find("taken already"), std::string::npos) << error;
+
+  Sha256 more;
+  ASSERT_TRUE(more.Finish(&hex, &error)) << error;
+  more.Update("abc", 3);
+  error.clear();
+  EXPECT_FALSE(more.Finish(&hex, &error));
+  EXPECT_NE(error.find("more data after the digest"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -306,11 +306,12 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
                     std::to_string(out.records));
     }
   }
+  std::string digest_error;
+  if (!sha.Finish(&out.sha256, &digest_error)) check.Problem(digest_error);
   if (check.dropped() > 0) {
     out.problems.push_back("... and " + std::to_string(check.dropped()) +
                            " more differences");
   }
-  out.sha256 = sha.HexDigest();
   out.ok = out.problems.empty();
   return out;
 }

@@ -184,6 +184,13 @@ TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
          return Join(s);
        },
        "record 6 has no counterpart"},
+      // The inserted header would take the count past its 8 digits: named,
+      // never a crash.
+      {"trailer count that cannot grow", {Data(1), Trailer(99999999)},
+       [] {
+         return Join({Stamped(Header()), Stamped(Data(1)), Stamped(Trailer(99999999))});
+       },
+       "(trailer) counts '99999999', expected '100000000'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/settings_record.h"
+#include "tests/test_records.h"
 #include "vqrvfy.h"
 
 extern char** environ;
@@ -56,22 +58,33 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string Record(char type, char fill, size_t length, size_t type_at, long count = -1) {
-  std::string r(length, fill);
-  r[type_at] = type;
-  if (count >= 0) {
-    char c[32];
-    std::snprintf(c, sizeof c, "%08ld", count);
-    r.replace(type_at + 1, 8, c);
-  }
-  return r + "\r\n";
-}
-std::string T(char type, long count = -1) { return Record(type, char(std::tolower(type)), 248, 13, count); }
-std::string R(char type, long count = -1) { return Record(type, char(std::tolower(type)), 300, 20, count); }
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+using vqrvfy::test::Lines;
+using vqrvfy::test::ResultRecord;
+using vqrvfy::test::TransferData;
+using vqrvfy::test::TransferHeader;
+using vqrvfy::test::TransferTrailer;
+
+// Data records 1 to n.
+std::vector<std::string> DataRecords(int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back(TransferData(i));
   return out;
+}
+
+std::string TransferFile(const std::vector<std::string>& data, bool header,
+                         long trailer_count = -1) {
+  std::vector<std::string> records;
+  if (header) records.push_back(TransferHeader());
+  records.insert(records.end(), data.begin(), data.end());
+  if (trailer_count >= 0) records.push_back(TransferTrailer(uint64_t(trailer_count)));
+  return Lines(records);
+}
+
+std::string ResultFile(int data, long trailer_count = -1) {
+  std::vector<std::string> records{ResultRecord('H')};
+  records.insert(records.end(), size_t(data), ResultRecord('D'));
+  if (trailer_count >= 0) records.push_back(ResultRecord('T', uint64_t(trailer_count)));
+  return Lines(records);
 }
 
 struct Scenario {
@@ -87,23 +100,27 @@ struct Scenario {
 };
 
 std::vector<Scenario> Scenarios() {
-  const std::string d = Repeat(T('D'), 25);
-  std::string many_trailers = T('H');
-  for (int i = 0; i < 60; ++i) many_trailers += T('D') + T('T', 0);
+  const std::vector<std::string> d = DataRecords(25);
+  const std::string whole = TransferFile(d, true, 27);
+  std::vector<std::string> many_trailers{TransferHeader()};
+  for (int i = 1; i <= 60; ++i) {
+    many_trailers.push_back(TransferData(i));
+    many_trailers.push_back(TransferTrailer(0));
+  }
   return {
-      {"transfer ok", '1', '1', T('H') + d + T('T', 27), false, true, true, false, false, 'U'},
-      {"transfer repaired", '1', '1', d, false, true, true, false, false, 'U'},
-      {"transfer count differs", '1', '1', T('H') + d + T('T', 25), false, true, true, false, false, 'E'},
+      {"transfer ok", '1', '1', whole, false, true, true, false, false, 'U'},
+      {"transfer repaired", '1', '1', TransferFile(d, false), false, true, true, false, false, 'U'},
+      {"transfer count differs", '1', '1', TransferFile(d, true, 25), false, true, true, false, false, 'E'},
       {"transfer empty", '1', '1', "", false, true, true, false, false, 'E'},
       {"transfer missing", '1', '1', "", true, true, true, false, false, 'E'},
-      {"provider not listed", '1', '1', T('H') + d + T('T', 27), false, true, false, false, false, 'E'},
-      {"download fails", '1', '1', T('H') + d + T('T', 27), false, false, true, false, false, 'E'},
-      {"result ok", '2', '1', R('H') + Repeat(R('D'), 120) + R('T', 122), false, true, true, false, false, ' '},
-      {"result count differs", '2', '1', R('H') + Repeat(R('D'), 60), false, true, true, false, false, 'E'},
+      {"provider not listed", '1', '1', whole, false, true, false, false, false, 'E'},
+      {"download fails", '1', '1', whole, false, false, true, false, false, 'E'},
+      {"result ok", '2', '1', ResultFile(120, 122), false, true, true, false, false, ' '},
+      {"result count differs", '2', '1', ResultFile(60), false, true, true, false, false, 'E'},
       {"file type 2", '1', '2', "", true, true, true, false, false, ' '},
-      {"report text full", '1', '1', T('H') + d + T('T', 27), false, true, true, true, false, 'U'},
-      {"upload folder blocked", '1', '1', T('H') + d + T('T', 27), false, true, true, false, true, 'E'},
-      {"sixty trailers", '1', '1', many_trailers, false, true, true, false, false, 'E'},
+      {"report text full", '1', '1', whole, false, true, true, true, false, 'U'},
+      {"upload folder blocked", '1', '1', whole, false, true, true, false, true, 'E'},
+      {"sixty trailers", '1', '1', Lines(many_trailers), false, true, true, false, false, 'E'},
   };
 }
 
@@ -129,9 +146,10 @@ void Prepare(const Host& h, size_t k, const Scenario& s) {
   std::string f = Folder(h, k);
   ::mkdir(f.c_str(), 0755);
   ::mkdir((f + "/FEIN").c_str(), 0755);
-  std::string settings(2721, ' ');
-  settings.replace(0, 30, "SOAK TRANSFER FILE            ");
-  settings.replace(2265, 8, "SOAK0001");
+  std::string settings(vqrvfy::settings::kSize, ' ');
+  vqrvfy::test::PutField(&settings, vqrvfy::settings::FileTypeDescription(1),
+                         "SOAK TRANSFER FILE");
+  vqrvfy::test::PutField(&settings, vqrvfy::settings::kProviderFtpId, "SOAK0001");
   Write(f + "/FTPQDA.CFG", settings);
   std::string table_path = f + "/FEIN/'QDA.PZELKVQR.CLNC'";
   if (s.table) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_records.h"
 #include "tools/sha256.h"
 #include "tools/staged_check.h"
 
@@ -30,55 +31,26 @@ constexpr char kText2[] = "CLAIMS";
 SettingsRecord Settings() {
   SettingsRecord r;
   r.fill(' ');
-  auto put = [&](size_t at, const char* v) {
-    std::copy(v, v + std::char_traits<char>::length(v), r.begin() + long(at));
+  auto put = [&](Field f, const char* v) {
+    std::copy(v, v + std::char_traits<char>::length(v), r.begin() + long(f.offset));
   };
-  put(2265, kFtpId);
-  put(2281, kText1);
-  put(2321, kText2);
-  put(2400, kFein);
-  put(2409, kSuffix);
-  put(2411, kCode);
+  put(settings::kProviderFtpId, kFtpId);
+  put(settings::kHeaderText1, kText1);
+  put(settings::kHeaderText2, kText2);
+  put(settings::kProviderFein, kFein);
+  put(settings::kFeinSuffix, kSuffix);
+  put(settings::kHeaderCode, kCode);
   return r;
 }
 
-std::string Pad(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
-void Put(std::string* r, size_t at, const std::string& v, size_t width) {
-  r->replace(at, width, Pad(v, width));
-}
-
-std::string Header() { return Pad(std::string(13, ' ') + "H", 248); }
-std::string Data(int i) {
-  return Pad("M" + std::to_string(100000 + i) + "       D CLAIM", 248);
-}
-std::string Trailer(int count) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%08d", count);
-  return Pad(std::string(13, ' ') + "T" + digits, 248);
-}
+// Records of blanks, as the module writes the header and trailer it adds.
+std::string Header() { return test::TransferHeader(' '); }
+std::string Data(int i) { return test::TransferData(i, ' '); }
+std::string Trailer(int count) { return test::TransferTrailer(count, ' '); }
 
 // What the module makes of each record: stamped as documented.
 std::string Stamped(std::string r) {
-  if (r[13] == 'H') {
-    Put(&r, 0, std::string(kFein) + kSuffix, 11);
-    Put(&r, 16, kFtpId, 8);
-    Put(&r, 24, kCode, 9);
-    Put(&r, 33, kText1, 40);
-    Put(&r, 73, kText2, 40);
-  } else if (r[13] == 'T') {
-    Put(&r, 0, std::string(kFein) + kSuffix, 11);
-    Put(&r, 22, kFtpId, 8);
-    Put(&r, 30, kCode, 9);
-    Put(&r, 39, kText1, 40);
-    Put(&r, 79, kText2, 40);
-  } else {
-    Put(&r, 231, std::string(kFein) + kFtpId, 17);
-  }
-  return r;
+  return test::Stamped(std::move(r), {kFein, kSuffix, kFtpId, kCode, kText1, kText2});
 }
 
 Records StampAll(const Records& in) {
@@ -145,21 +117,21 @@ TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
       {"trailer count off by one", kWhole,
        [] {
          Records s = StampAll(kWhole);
-         s[4].replace(14, 8, "00000004");
+         s[4] = test::WithCount(s[4], 4);
          return Join(s);
        },
        "counts '00000004' records; the file holds 5"},
       {"data record without the FEIN", kWhole,
        [] {
          Records s = StampAll(kWhole);
-         s[2].replace(231, 9, std::string(9, ' '));
+         test::PutField(&s[2], transfer_record::kDataFein, "");
          return Join(s);
        },
        "FEIN at offset 231 is '         ', expected '123456789'"},
       {"header without the FTP ID", kWhole,
        [] {
          Records s = StampAll(kWhole);
-         s[0].replace(16, 8, "OTHER001");
+         test::PutField(&s[0], transfer_record::kHeaderFtpId, "OTHER001");
          return Join(s);
        },
        "FTP ID at offset 16 is 'OTHER001'"},

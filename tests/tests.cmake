@@ -103,7 +103,10 @@ if(NOT DEFINED VQRVFY_SOAK_CALLS)
   set(VQRVFY_SOAK_CALLS 1000)
 endif()
 add_executable(vqrvfy_soak_host tests/soak_host.cc)
-target_include_directories(vqrvfy_soak_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+# The records it writes come from the tests' header-only builder; the
+# module itself only through the library.
+target_include_directories(vqrvfy_soak_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                           ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(vqrvfy_soak_host PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(vqrvfy_soak_host vqrvfy_shared)
 add_test(NAME soak_many_calls_in_one_process

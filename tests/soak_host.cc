@@ -241,6 +241,53 @@ uint64_t FreshOutcome(const char* self, const char* lib, const std::string& work
   return n > 0 ? std::strtoull(buf, nullptr, 16) : 0;
 }
 
+// Open descriptors and resident memory at one moment.
+struct Resources {
+  size_t fds = 0;
+  long rss = 0;
+  static Resources Now() { return {OpenDescriptors(), ResidentKiB()}; }
+};
+
+// After the warm-up and at the end: descriptors must not grow, memory must
+// stay flat. Returns the failures.
+size_t CompareResources(const Resources& warm, const Resources& end) {
+  std::printf("descriptors %zu -> %zu, resident %ld KiB -> %ld KiB\n", warm.fds,
+              end.fds, warm.rss, end.rss);
+  size_t failed = end.fds != warm.fds ? 1 : 0;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back on purpose: no measure here.
+#else
+  if (end.rss > warm.rss + 1024) ++failed;  // flat, give or take the allocator
+#endif
+  return failed;
+}
+
+// `calls` calls in turn through the scenarios, each compared with what a
+// fresh process gives. Returns the exit status.
+int Soak(Host& h, const std::vector<Scenario>& scenarios,
+         const std::vector<uint64_t>& fresh, long calls) {
+  size_t passed = 0, failed = 0;
+  const long warm_up = long(scenarios.size()) * 2;
+  Resources warm;
+  for (long i = 0; i < calls; ++i) {
+    size_t k = size_t(i) % scenarios.size();
+    char result;
+    uint64_t got = RunOnce(h, k, scenarios[k], &result);
+    if (got == fresh[k] && result == scenarios[k].expect) {
+      ++passed;
+    } else {
+      ++failed;
+      std::printf("call %ld (%s): result '%c', want '%c'; outcome %s a fresh process's\n", i,
+                  scenarios[k].name, result, scenarios[k].expect,
+                  got == fresh[k] ? "equals" : "differs from");
+    }
+    if (i + 1 == warm_up) warm = Resources::Now();
+  }
+  if (calls > warm_up) failed += CompareResources(warm, Resources::Now());
+  std::printf("%zu passed, %zu failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,44 +318,9 @@ int main(int argc, char** argv) {
     std::printf("%016llx\n", static_cast<unsigned long long>(RunOnce(h, k, scenarios[k], &result)));
     return 0;
   }
-
   std::vector<uint64_t> fresh;
   for (size_t k = 0; k < scenarios.size(); ++k) {
     fresh.push_back(FreshOutcome(argv[0], argv[1], h.work, k));
   }
-  const long calls = std::atol(argv[3]);
-  size_t passed = 0, failed = 0, fds_after_warmup = 0;
-  long rss_after_warmup = 0;
-  for (long i = 0; i < calls; ++i) {
-    size_t k = size_t(i) % scenarios.size();
-    char result;
-    uint64_t got = RunOnce(h, k, scenarios[k], &result);
-    if (got == fresh[k] && result == scenarios[k].expect) {
-      ++passed;
-    } else {
-      ++failed;
-      std::printf("call %ld (%s): result '%c', want '%c'; outcome %s a fresh process's\n", i,
-                  scenarios[k].name, result, scenarios[k].expect,
-                  got == fresh[k] ? "equals" : "differs from");
-    }
-    if (i + 1 == long(scenarios.size()) * 2) {
-      fds_after_warmup = OpenDescriptors();
-      rss_after_warmup = ResidentKiB();
-    }
-  }
-  if (calls > long(scenarios.size()) * 2) {
-    size_t fds = OpenDescriptors();
-    long rss = ResidentKiB();
-    std::printf("descriptors %zu -> %zu, resident %ld KiB -> %ld KiB\n", fds_after_warmup, fds,
-                rss_after_warmup, rss);
-    if (fds != fds_after_warmup) ++failed;
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer holds freed memory back on purpose: no measure here.
-    (void)rss;
-#else
-    if (rss > rss_after_warmup + 1024) ++failed;  // flat, give or take the allocator
-#endif
-  }
-  std::printf("%zu passed, %zu failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return Soak(h, scenarios, fresh, std::atol(argv[3]));
 }

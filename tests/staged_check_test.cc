@@ -94,67 +94,46 @@ struct Case {
   const char* problem;  // nullptr: the check passes
 };
 
-TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
-  const std::vector<Case> cases = {
-      {"whole file", kWhole, [] { return Join(StampAll(kWhole)); }, nullptr},
-      {"input with LF line ends", kWhole,
-       [] { return Join(StampAll(kWhole)); }, nullptr},
-      {"line ends in LF alone", kWhole,
-       [] { return Join(StampAll(kWhole), "\n"); }, "CR LF"},
-      {"a line one character short", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[2].pop_back();
-         return Join(s);
-       },
+// The stamped whole file after `change`.
+std::function<std::string()> WholeChanged(std::function<void(Records*)> change) {
+  return [change] {
+    Records s = StampAll(kWhole);
+    change(&s);
+    return Join(s);
+  };
+}
+
+std::vector<Case> FaultCases() {
+  const auto whole = [] { return Join(StampAll(kWhole)); };
+  return {
+      {"whole file", kWhole, whole, nullptr},
+      {"input with LF line ends", kWhole, whole, nullptr},
+      {"line ends in LF alone", kWhole, [] { return Join(StampAll(kWhole), "\n"); },
        "CR LF"},
+      {"a line one character short", kWhole,
+       WholeChanged([](Records* s) { (*s)[2].pop_back(); }), "CR LF"},
       {"file cut inside its last line", kWhole,
-       [] {
-         std::string s = Join(StampAll(kWhole));
-         return s.substr(0, s.size() - 10);
-       },
+       [whole] { return whole().substr(0, whole().size() - 10); },
        "ends in a line of 240 bytes"},
       {"trailer count off by one", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[4] = test::WithCount(s[4], 4);
-         return Join(s);
-       },
+       WholeChanged([](Records* s) { (*s)[4] = test::WithCount((*s)[4], 4); }),
        "counts '00000004' records; the file holds 5"},
       {"data record without the FEIN", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         test::PutField(&s[2], transfer_record::kDataFein, "");
-         return Join(s);
-       },
+       WholeChanged([](Records* s) {
+         test::PutField(&(*s)[2], transfer_record::kDataFein, "");
+       }),
        "FEIN at offset 231 is '         ', expected '123456789'"},
       {"header without the FTP ID", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         test::PutField(&s[0], transfer_record::kHeaderFtpId, "OTHER001");
-         return Join(s);
-       },
+       WholeChanged([](Records* s) {
+         test::PutField(&(*s)[0], transfer_record::kHeaderFtpId, "OTHER001");
+       }),
        "FTP ID at offset 16 is 'OTHER001'"},
       {"data changed on the way", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[1][5] = 'X';
-         return Join(s);
-       },
-       "record 2 (data) at offset 5"},
-      {"a record lost", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s.erase(s.begin() + 2);
-         return Join(s);
-       },
+       WholeChanged([](Records* s) { (*s)[1][5] = 'X'; }), "record 2 (data) at offset 5"},
+      {"a record lost", kWhole, WholeChanged([](Records* s) { s->erase(s->begin() + 2); }),
        "the last trailer (record 4) counts '00000005' records; the file holds 4"},
       {"a record added", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s.push_back(Stamped(Data(9)));
-         return Join(s);
-       },
+       WholeChanged([](Records* s) { s->push_back(Stamped(Data(9))); }),
        "record 6 has no counterpart"},
       // The inserted header would take the count past its 8 digits: named,
       // never a crash.
@@ -164,7 +143,10 @@ TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
        },
        "(trailer) counts '99999999', expected '100000000'"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
+  for (const Case& c : FaultCases()) {
     SCOPED_TRACE(c.name);
     std::string input = Join(c.input, c.name == std::string("input with LF line ends")
                                           ? "\n" : "\r\n");

@@ -175,7 +175,7 @@ TEST(HelpTextTest, EachCommandItsOwnOptions) {
   for (const Topic& t : topics) {
     const std::string text = HelpText(t.topic);
     SCOPED_TRACE(text);
-    for (const OptionSpec& o : Options()) {
+    for (const CommandOption& o : Options()) {
       bool wanted = std::find(t.scopes.begin(), t.scopes.end(), o.scope) != t.scopes.end();
       if (wanted || o.flag != "--json") {
         EXPECT_EQ(Names(text, o.flag), wanted) << o.flag;

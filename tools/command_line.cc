@@ -130,7 +130,7 @@ bool TakeField(ParseState* s, const std::string& name, const std::string& value,
   return true;
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr CommandOption kOptions[] = {
     {"--directory", "-C", "DIR", Scope::kEvery,
      "the working folder: FTPQDA.CFG, FEINTBL.FLE and UPLOAD/ live there "
      "(default: the current folder)",
@@ -168,7 +168,7 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // Every settings field the command names takes a value.
-constexpr OptionSpec kFieldOption = {"", "", "TEXT", Scope::kSettings, "",
+constexpr CommandOption kFieldOption = {"", "", "TEXT", Scope::kSettings, "",
                                      TakeField};
 
 // ---- Walking the arguments ---------------------------------------------
@@ -181,8 +181,8 @@ bool InScope(Scope scope, const ParseState& s) {
 }
 
 // The option `name` stands for where the parse is; nullptr when none.
-const OptionSpec* FindOption(std::string_view name, const ParseState& s) {
-  for (const OptionSpec& o : kOptions) {
+const CommandOption* FindOption(std::string_view name, const ParseState& s) {
+  for (const CommandOption& o : kOptions) {
     if ((o.flag == name || (!o.short_flag.empty() && o.short_flag == name)) &&
         InScope(o.scope, s)) {
       return &o;
@@ -208,7 +208,7 @@ OptionWord SplitOption(const std::string& arg) {
     if (eq == std::string::npos) return {arg, "", false};
     return {arg.substr(0, eq), arg.substr(eq + 1), true};
   }
-  for (const OptionSpec& o : kOptions) {
+  for (const CommandOption& o : kOptions) {
     if (!o.short_flag.empty() && !o.value.empty() && arg.size() > 2 &&
         arg.compare(0, 2, o.short_flag) == 0) {
       return {std::string(o.short_flag), arg.substr(2), true};
@@ -226,7 +226,7 @@ bool TakeOption(const std::vector<std::string>& argv, size_t* i, ParseState* s,
     *error = kNoSecrets;
     return false;
   }
-  const OptionSpec* o = FindOption(w.name, *s);
+  const CommandOption* o = FindOption(w.name, *s);
   if (o == nullptr) {
     *error = "unknown option " + w.name +
              (s->command_known ? "" : " (options follow the command)");
@@ -382,7 +382,7 @@ bool WantsJson(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::span<const OptionSpec> Options() { return kOptions; }
+std::span<const CommandOption> Options() { return kOptions; }
 
 bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
                       std::string* error) {

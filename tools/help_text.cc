@@ -38,7 +38,7 @@ std::string HelpEntry(const std::string& name, std::string_view about) {
 }
 
 // "  -C DIR, --directory DIR", "      --result".
-std::string OptionName(const OptionSpec& o) {
+std::string OptionName(const CommandOption& o) {
   const std::string value = o.value.empty() ? "" : " " + std::string(o.value);
   const std::string short_name =
       o.short_flag.empty() ? "    " : std::string(o.short_flag) + value + ", ";
@@ -47,7 +47,7 @@ std::string OptionName(const OptionSpec& o) {
 
 std::string OptionEntries(Scope scope) {
   std::string out;
-  for (const OptionSpec& o : Options()) {
+  for (const CommandOption& o : Options()) {
     if (o.scope == scope) out += HelpEntry(OptionName(o), o.about);
   }
   return out;

@@ -14,7 +14,7 @@ enum class Scope { kEvery, kVerify, kSettings };
 
 struct ParseState;  // a parse in progress (command_line.cc)
 
-struct OptionSpec {
+struct CommandOption {
   std::string_view flag;        // "--server"
   std::string_view short_flag;  // "-C", or empty
   std::string_view value;       // the value as the help names it; empty: none
@@ -27,7 +27,7 @@ struct OptionSpec {
 
 // Every option, the settings fields (tools/settings_fields.h) aside, in the
 // order the help gives them.
-std::span<const OptionSpec> Options();
+std::span<const CommandOption> Options();
 
 }  // namespace vqrvfy::cli
 

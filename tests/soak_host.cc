@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/settings_record.h"
+#include "tests/test_records.h"
 #include "vqrvfy.h"
 
 extern char** environ;
@@ -56,22 +58,33 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string Record(char type, char fill, size_t length, size_t type_at, long count = -1) {
-  std::string r(length, fill);
-  r[type_at] = type;
-  if (count >= 0) {
-    char c[32];
-    std::snprintf(c, sizeof c, "%08ld", count);
-    r.replace(type_at + 1, 8, c);
-  }
-  return r + "\r\n";
-}
-std::string T(char type, long count = -1) { return Record(type, char(std::tolower(type)), 248, 13, count); }
-std::string R(char type, long count = -1) { return Record(type, char(std::tolower(type)), 300, 20, count); }
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
+using vqrvfy::test::Lines;
+using vqrvfy::test::ResultRecord;
+using vqrvfy::test::TransferData;
+using vqrvfy::test::TransferHeader;
+using vqrvfy::test::TransferTrailer;
+
+// Data records 1 to n.
+std::vector<std::string> DataRecords(int n) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= n; ++i) out.push_back(TransferData(i));
   return out;
+}
+
+std::string TransferFile(const std::vector<std::string>& data, bool header,
+                         long trailer_count = -1) {
+  std::vector<std::string> records;
+  if (header) records.push_back(TransferHeader());
+  records.insert(records.end(), data.begin(), data.end());
+  if (trailer_count >= 0) records.push_back(TransferTrailer(uint64_t(trailer_count)));
+  return Lines(records);
+}
+
+std::string ResultFile(int data, long trailer_count = -1) {
+  std::vector<std::string> records{ResultRecord('H')};
+  records.insert(records.end(), size_t(data), ResultRecord('D'));
+  if (trailer_count >= 0) records.push_back(ResultRecord('T', uint64_t(trailer_count)));
+  return Lines(records);
 }
 
 struct Scenario {
@@ -87,23 +100,27 @@ struct Scenario {
 };
 
 std::vector<Scenario> Scenarios() {
-  const std::string d = Repeat(T('D'), 25);
-  std::string many_trailers = T('H');
-  for (int i = 0; i < 60; ++i) many_trailers += T('D') + T('T', 0);
+  const std::vector<std::string> d = DataRecords(25);
+  const std::string whole = TransferFile(d, true, 27);
+  std::vector<std::string> many_trailers{TransferHeader()};
+  for (int i = 1; i <= 60; ++i) {
+    many_trailers.push_back(TransferData(i));
+    many_trailers.push_back(TransferTrailer(0));
+  }
   return {
-      {"transfer ok", '1', '1', T('H') + d + T('T', 27), false, true, true, false, false, 'U'},
-      {"transfer repaired", '1', '1', d, false, true, true, false, false, 'U'},
-      {"transfer count differs", '1', '1', T('H') + d + T('T', 25), false, true, true, false, false, 'E'},
+      {"transfer ok", '1', '1', whole, false, true, true, false, false, 'U'},
+      {"transfer repaired", '1', '1', TransferFile(d, false), false, true, true, false, false, 'U'},
+      {"transfer count differs", '1', '1', TransferFile(d, true, 25), false, true, true, false, false, 'E'},
       {"transfer empty", '1', '1', "", false, true, true, false, false, 'E'},
       {"transfer missing", '1', '1', "", true, true, true, false, false, 'E'},
-      {"provider not listed", '1', '1', T('H') + d + T('T', 27), false, true, false, false, false, 'E'},
-      {"download fails", '1', '1', T('H') + d + T('T', 27), false, false, true, false, false, 'E'},
-      {"result ok", '2', '1', R('H') + Repeat(R('D'), 120) + R('T', 122), false, true, true, false, false, ' '},
-      {"result count differs", '2', '1', R('H') + Repeat(R('D'), 60), false, true, true, false, false, 'E'},
+      {"provider not listed", '1', '1', whole, false, true, false, false, false, 'E'},
+      {"download fails", '1', '1', whole, false, false, true, false, false, 'E'},
+      {"result ok", '2', '1', ResultFile(120, 122), false, true, true, false, false, ' '},
+      {"result count differs", '2', '1', ResultFile(60), false, true, true, false, false, 'E'},
       {"file type 2", '1', '2', "", true, true, true, false, false, ' '},
-      {"report text full", '1', '1', T('H') + d + T('T', 27), false, true, true, true, false, 'U'},
-      {"upload folder blocked", '1', '1', T('H') + d + T('T', 27), false, true, true, false, true, 'E'},
-      {"sixty trailers", '1', '1', many_trailers, false, true, true, false, false, 'E'},
+      {"report text full", '1', '1', whole, false, true, true, true, false, 'U'},
+      {"upload folder blocked", '1', '1', whole, false, true, true, false, true, 'E'},
+      {"sixty trailers", '1', '1', Lines(many_trailers), false, true, true, false, false, 'E'},
   };
 }
 
@@ -129,9 +146,10 @@ void Prepare(const Host& h, size_t k, const Scenario& s) {
   std::string f = Folder(h, k);
   ::mkdir(f.c_str(), 0755);
   ::mkdir((f + "/FEIN").c_str(), 0755);
-  std::string settings(2721, ' ');
-  settings.replace(0, 30, "SOAK TRANSFER FILE            ");
-  settings.replace(2265, 8, "SOAK0001");
+  std::string settings(vqrvfy::settings::kSize, ' ');
+  vqrvfy::test::PutField(&settings, vqrvfy::settings::FileTypeDescription(1),
+                         "SOAK TRANSFER FILE");
+  vqrvfy::test::PutField(&settings, vqrvfy::settings::kProviderFtpId, "SOAK0001");
   Write(f + "/FTPQDA.CFG", settings);
   std::string table_path = f + "/FEIN/'QDA.PZELKVQR.CLNC'";
   if (s.table) {
@@ -223,6 +241,53 @@ uint64_t FreshOutcome(const char* self, const char* lib, const std::string& work
   return n > 0 ? std::strtoull(buf, nullptr, 16) : 0;
 }
 
+// Open descriptors and resident memory at one moment.
+struct Resources {
+  size_t fds = 0;
+  long rss = 0;
+  static Resources Now() { return {OpenDescriptors(), ResidentKiB()}; }
+};
+
+// After the warm-up and at the end: descriptors must not grow, memory must
+// stay flat. Returns the failures.
+size_t CompareResources(const Resources& warm, const Resources& end) {
+  std::printf("descriptors %zu -> %zu, resident %ld KiB -> %ld KiB\n", warm.fds,
+              end.fds, warm.rss, end.rss);
+  size_t failed = end.fds != warm.fds ? 1 : 0;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory back on purpose: no measure here.
+#else
+  if (end.rss > warm.rss + 1024) ++failed;  // flat, give or take the allocator
+#endif
+  return failed;
+}
+
+// `calls` calls in turn through the scenarios, each compared with what a
+// fresh process gives. Returns the exit status.
+int Soak(Host& h, const std::vector<Scenario>& scenarios,
+         const std::vector<uint64_t>& fresh, long calls) {
+  size_t passed = 0, failed = 0;
+  const long warm_up = long(scenarios.size()) * 2;
+  Resources warm;
+  for (long i = 0; i < calls; ++i) {
+    size_t k = size_t(i) % scenarios.size();
+    char result;
+    uint64_t got = RunOnce(h, k, scenarios[k], &result);
+    if (got == fresh[k] && result == scenarios[k].expect) {
+      ++passed;
+    } else {
+      ++failed;
+      std::printf("call %ld (%s): result '%c', want '%c'; outcome %s a fresh process's\n", i,
+                  scenarios[k].name, result, scenarios[k].expect,
+                  got == fresh[k] ? "equals" : "differs from");
+    }
+    if (i + 1 == warm_up) warm = Resources::Now();
+  }
+  if (calls > warm_up) failed += CompareResources(warm, Resources::Now());
+  std::printf("%zu passed, %zu failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,44 +318,9 @@ int main(int argc, char** argv) {
     std::printf("%016llx\n", static_cast<unsigned long long>(RunOnce(h, k, scenarios[k], &result)));
     return 0;
   }
-
   std::vector<uint64_t> fresh;
   for (size_t k = 0; k < scenarios.size(); ++k) {
     fresh.push_back(FreshOutcome(argv[0], argv[1], h.work, k));
   }
-  const long calls = std::atol(argv[3]);
-  size_t passed = 0, failed = 0, fds_after_warmup = 0;
-  long rss_after_warmup = 0;
-  for (long i = 0; i < calls; ++i) {
-    size_t k = size_t(i) % scenarios.size();
-    char result;
-    uint64_t got = RunOnce(h, k, scenarios[k], &result);
-    if (got == fresh[k] && result == scenarios[k].expect) {
-      ++passed;
-    } else {
-      ++failed;
-      std::printf("call %ld (%s): result '%c', want '%c'; outcome %s a fresh process's\n", i,
-                  scenarios[k].name, result, scenarios[k].expect,
-                  got == fresh[k] ? "equals" : "differs from");
-    }
-    if (i + 1 == long(scenarios.size()) * 2) {
-      fds_after_warmup = OpenDescriptors();
-      rss_after_warmup = ResidentKiB();
-    }
-  }
-  if (calls > long(scenarios.size()) * 2) {
-    size_t fds = OpenDescriptors();
-    long rss = ResidentKiB();
-    std::printf("descriptors %zu -> %zu, resident %ld KiB -> %ld KiB\n", fds_after_warmup, fds,
-                rss_after_warmup, rss);
-    if (fds != fds_after_warmup) ++failed;
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer holds freed memory back on purpose: no measure here.
-    (void)rss;
-#else
-    if (rss > rss_after_warmup + 1024) ++failed;  // flat, give or take the allocator
-#endif
-  }
-  std::printf("%zu passed, %zu failed\n", passed, failed);
-  return failed == 0 ? 0 : 1;
+  return Soak(h, scenarios, fresh, std::atol(argv[3]));
 }

@@ -2,6 +2,7 @@
 // faults it finds and how it names them; and its SHA-256.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_records.h"
 #include "tools/sha256.h"
 #include "tools/staged_check.h"
 
@@ -29,55 +31,26 @@ constexpr char kText2[] = "CLAIMS";
 SettingsRecord Settings() {
   SettingsRecord r;
   r.fill(' ');
-  auto put = [&](size_t at, const char* v) {
-    std::copy(v, v + std::char_traits<char>::length(v), r.begin() + long(at));
+  auto put = [&](Field f, const char* v) {
+    std::copy(v, v + std::char_traits<char>::length(v), r.begin() + long(f.offset));
   };
-  put(2265, kFtpId);
-  put(2281, kText1);
-  put(2321, kText2);
-  put(2400, kFein);
-  put(2409, kSuffix);
-  put(2411, kCode);
+  put(settings::kProviderFtpId, kFtpId);
+  put(settings::kHeaderText1, kText1);
+  put(settings::kHeaderText2, kText2);
+  put(settings::kProviderFein, kFein);
+  put(settings::kFeinSuffix, kSuffix);
+  put(settings::kHeaderCode, kCode);
   return r;
 }
 
-std::string Pad(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
-void Put(std::string* r, size_t at, const std::string& v, size_t width) {
-  r->replace(at, width, Pad(v, width));
-}
-
-std::string Header() { return Pad(std::string(13, ' ') + "H", 248); }
-std::string Data(int i) {
-  return Pad("M" + std::to_string(100000 + i) + "       D CLAIM", 248);
-}
-std::string Trailer(int count) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%08d", count);
-  return Pad(std::string(13, ' ') + "T" + digits, 248);
-}
+// Records of blanks, as the module writes the header and trailer it adds.
+std::string Header() { return test::TransferHeader(' '); }
+std::string Data(int i) { return test::TransferData(i, ' '); }
+std::string Trailer(int count) { return test::TransferTrailer(count, ' '); }
 
 // What the module makes of each record: stamped as documented.
 std::string Stamped(std::string r) {
-  if (r[13] == 'H') {
-    Put(&r, 0, std::string(kFein) + kSuffix, 11);
-    Put(&r, 16, kFtpId, 8);
-    Put(&r, 24, kCode, 9);
-    Put(&r, 33, kText1, 40);
-    Put(&r, 73, kText2, 40);
-  } else if (r[13] == 'T') {
-    Put(&r, 0, std::string(kFein) + kSuffix, 11);
-    Put(&r, 22, kFtpId, 8);
-    Put(&r, 30, kCode, 9);
-    Put(&r, 39, kText1, 40);
-    Put(&r, 79, kText2, 40);
-  } else {
-    Put(&r, 231, std::string(kFein) + kFtpId, 17);
-  }
-  return r;
+  return test::Stamped(std::move(r), {kFein, kSuffix, kFtpId, kCode, kText1, kText2});
 }
 
 Records StampAll(const Records& in) {
@@ -121,70 +94,59 @@ struct Case {
   const char* problem;  // nullptr: the check passes
 };
 
-TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
-  const std::vector<Case> cases = {
-      {"whole file", kWhole, [] { return Join(StampAll(kWhole)); }, nullptr},
-      {"input with LF line ends", kWhole,
-       [] { return Join(StampAll(kWhole)); }, nullptr},
-      {"line ends in LF alone", kWhole,
-       [] { return Join(StampAll(kWhole), "\n"); }, "CR LF"},
-      {"a line one character short", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[2].pop_back();
-         return Join(s);
-       },
+// The stamped whole file after `change`.
+std::function<std::string()> WholeChanged(std::function<void(Records*)> change) {
+  return [change] {
+    Records s = StampAll(kWhole);
+    change(&s);
+    return Join(s);
+  };
+}
+
+std::vector<Case> FaultCases() {
+  const auto whole = [] { return Join(StampAll(kWhole)); };
+  return {
+      {"whole file", kWhole, whole, nullptr},
+      {"input with LF line ends", kWhole, whole, nullptr},
+      {"line ends in LF alone", kWhole, [] { return Join(StampAll(kWhole), "\n"); },
        "CR LF"},
+      {"a line one character short", kWhole,
+       WholeChanged([](Records* s) { (*s)[2].pop_back(); }), "CR LF"},
       {"file cut inside its last line", kWhole,
-       [] {
-         std::string s = Join(StampAll(kWhole));
-         return s.substr(0, s.size() - 10);
-       },
+       [whole] { return whole().substr(0, whole().size() - 10); },
        "ends in a line of 240 bytes"},
       {"trailer count off by one", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[4].replace(14, 8, "00000004");
-         return Join(s);
-       },
+       WholeChanged([](Records* s) { (*s)[4] = test::WithCount((*s)[4], 4); }),
        "counts '00000004' records; the file holds 5"},
       {"data record without the FEIN", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[2].replace(231, 9, std::string(9, ' '));
-         return Join(s);
-       },
+       WholeChanged([](Records* s) {
+         test::PutField(&(*s)[2], transfer_record::kDataFein, "");
+       }),
        "FEIN at offset 231 is '         ', expected '123456789'"},
       {"header without the FTP ID", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[0].replace(16, 8, "OTHER001");
-         return Join(s);
-       },
+       WholeChanged([](Records* s) {
+         test::PutField(&(*s)[0], transfer_record::kHeaderFtpId, "OTHER001");
+       }),
        "FTP ID at offset 16 is 'OTHER001'"},
       {"data changed on the way", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s[1][5] = 'X';
-         return Join(s);
-       },
-       "record 2 (data) at offset 5"},
-      {"a record lost", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s.erase(s.begin() + 2);
-         return Join(s);
-       },
+       WholeChanged([](Records* s) { (*s)[1][5] = 'X'; }), "record 2 (data) at offset 5"},
+      {"a record lost", kWhole, WholeChanged([](Records* s) { s->erase(s->begin() + 2); }),
        "the last trailer (record 4) counts '00000005' records; the file holds 4"},
       {"a record added", kWhole,
-       [] {
-         Records s = StampAll(kWhole);
-         s.push_back(Stamped(Data(9)));
-         return Join(s);
-       },
+       WholeChanged([](Records* s) { s->push_back(Stamped(Data(9))); }),
        "record 6 has no counterpart"},
+      // The inserted header would take the count past its 8 digits: named,
+      // never a crash.
+      {"trailer count that cannot grow", {Data(1), Trailer(99999999)},
+       [] {
+         return Join({Stamped(Header()), Stamped(Data(1)), Stamped(Trailer(99999999))});
+       },
+       "(trailer) counts '99999999', expected '100000000'"},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
+  for (const Case& c : FaultCases()) {
     SCOPED_TRACE(c.name);
     std::string input = Join(c.input, c.name == std::string("input with LF line ends")
                                           ? "\n" : "\r\n");
@@ -235,6 +197,25 @@ TEST_F(StagedCheckTest, NamesTheRepairsOfTheModule) {
   EXPECT_NE(r.problems[0].find("no trailer"), std::string::npos) << r.problems[0];
 }
 
+// The digest of `message` fed whole, and fed in uneven pieces.
+std::string DigestWhole(const std::string& message) {
+  Sha256 sha;
+  sha.Update(message.data(), message.size());
+  std::string hex, error;
+  EXPECT_TRUE(sha.Finish(&hex, &error)) << error;
+  return hex;
+}
+
+std::string DigestInPieces(const std::string& message) {
+  Sha256 sha;
+  for (size_t at = 0, step = 1; at < message.size(); at += step, step = step % 97 + 13) {
+    sha.Update(message.data() + at, std::min(step, message.size() - at));
+  }
+  std::string hex, error;
+  EXPECT_TRUE(sha.Finish(&hex, &error)) << error;
+  return hex;
+}
+
 TEST(Sha256Test, KnownAnswers) {
   struct Vector {
     std::string message;
@@ -263,21 +244,30 @@ TEST(Sha256Test, KnownAnswers) {
       {std::string(120, 'q'),
        "77a2d49d72a11e41678c51f8f0cb67f5cb570f30370c3aeffe266a0d1ee43209"},
   };
-  for (bool use_cpu : {true, false}) {
   for (const Vector& v : vectors) {
-    SCOPED_TRACE(v.message.substr(0, 20) + (use_cpu ? " (processor)" : " (portable)"));
-    Sha256 whole(use_cpu);
-    whole.Update(v.message.data(), v.message.size());
-    EXPECT_EQ(whole.HexDigest(), v.digest);
-    // Fed in uneven pieces, the digest is the same.
-    Sha256 pieces(use_cpu);
-    for (size_t at = 0, step = 1; at < v.message.size(); at += step, step = step % 97 + 13) {
-      size_t n = std::min(step, v.message.size() - at);
-      pieces.Update(v.message.data() + at, n);
-    }
-    EXPECT_EQ(pieces.HexDigest(), v.digest);
+    SCOPED_TRACE(v.message.substr(0, 20) + " (" + std::to_string(v.message.size()) +
+                 " bytes)");
+    EXPECT_EQ(DigestWhole(v.message), v.digest);
+    EXPECT_EQ(DigestInPieces(v.message), v.digest);
   }
-  }
+}
+
+// A digest is taken once: a second one, or more data after it, is an
+// error with its reason, never a digest of something else.
+TEST(Sha256Test, UseAfterTheDigestIsRefused) {
+  Sha256 twice;
+  std::string hex, error;
+  ASSERT_TRUE(twice.Finish(&hex, &error)) << error;
+  EXPECT_FALSE(twice.Finish(&hex, &error));
+  EXPECT_EQ(hex, "");
+  EXPECT_NE(error.find("taken already"), std::string::npos) << error;
+
+  Sha256 more;
+  ASSERT_TRUE(more.Finish(&hex, &error)) << error;
+  more.Update("abc", 3);
+  error.clear();
+  EXPECT_FALSE(more.Finish(&hex, &error));
+  EXPECT_NE(error.find("more data after the digest"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "display/displays.h"
+#include "layout/settings_record.h"
 
 namespace vqrvfy::test {
 
@@ -134,47 +135,16 @@ bool Exists(const std::string& path) {
 }
 
 std::string SampleSettings(const std::string& ftp_id) {
-  std::string s(2721, '.');
-  auto put = [&](size_t at, const std::string& v) { s.replace(at, v.size(), v); };
-  put(0, "TRANSFER FILE                 ");
-  put(30, "RESULT FILE                   ");
-  put(2265, (ftp_id + "        ").substr(0, 8));
-  put(2281, "HEADER TEXT ONE                         ");
-  put(2321, "HEADER TEXT TWO                         ");
-  put(2400, "000000000");
-  put(2409, "00");
-  put(2411, "HCODE0001");
+  std::string s(settings::kSize, '.');
+  PutField(&s, settings::FileTypeDescription(1), "TRANSFER FILE");
+  PutField(&s, settings::FileTypeDescription(2), "RESULT FILE");
+  PutField(&s, settings::kProviderFtpId, ftp_id);
+  PutField(&s, settings::kHeaderText1, "HEADER TEXT ONE");
+  PutField(&s, settings::kHeaderText2, "HEADER TEXT TWO");
+  PutField(&s, settings::kProviderFein, "000000000");
+  PutField(&s, settings::kFeinSuffix, "00");
+  PutField(&s, settings::kHeaderCode, "HCODE0001");
   return s;
-}
-
-std::string TransferHeader() {
-  std::string r(248, 'h');
-  r[13] = 'H';
-  return r;
-}
-
-std::string TransferData(int n) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "DATA%09d", n);
-  std::string r(248, 'd');
-  r.replace(0, 13, buf);
-  r[13] = 'D';
-  return r;
-}
-
-std::string TransferTrailer(uint64_t count) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%08llu", static_cast<unsigned long long>(count));
-  std::string r(248, 't');
-  r[13] = 'T';
-  r.replace(14, 8, buf);
-  return r;
-}
-
-std::string Lines(const std::vector<std::string>& records) {
-  std::string out;
-  for (const std::string& r : records) out += r + "\r\n";
-  return out;
 }
 
 }  // namespace vqrvfy::test

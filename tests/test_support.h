@@ -1,5 +1,6 @@
 // Shared test helpers: a private current folder, a module wired to test
-// doubles, and fixtures for the host blocks and data files.
+// doubles, and fixtures for the host blocks, the settings and (from
+// tests/test_records.h) the data files.
 #ifndef VQRVFY_TESTS_TEST_SUPPORT_H_
 #define VQRVFY_TESTS_TEST_SUPPORT_H_
 
@@ -13,6 +14,7 @@
 #include "platform/fake_platform.h"
 #include "run/module.h"
 #include "run/run.h"
+#include "tests/test_records.h"
 
 namespace vqrvfy::test {
 
@@ -89,14 +91,8 @@ bool Exists(const std::string& path);
 // The names in `dir` that are temporaries of files the module writes.
 std::vector<std::string> Temporaries(const std::string& dir = ".");
 
-// A 2721-byte settings record with recognisable fields.
+// A settings record with recognisable fields.
 std::string SampleSettings(const std::string& ftp_id = "PROV0001");
-// Records of a transfer file (248 characters each, without line ends).
-std::string TransferHeader();
-std::string TransferData(int n);
-std::string TransferTrailer(uint64_t count);
-// Joins records with CR LF after each.
-std::string Lines(const std::vector<std::string>& records);
 
 }  // namespace vqrvfy::test
 

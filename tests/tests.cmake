@@ -57,11 +57,15 @@ target_compile_definitions(vqrvfy_ftp_tests PRIVATE
   VQRVFY_FTP_TEST_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_test_server.py")
 gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
 
-# The command-line host: its own check of a staged file (unit), and the real
-# vqrvfy binary as operators and scripts run it, in a real terminal too.
+# The command-line host: its own check of a staged file and its command line
+# (unit), and the real vqrvfy binary as operators and scripts run it, in a
+# real terminal too.
 add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc
-               tools/staged_check.cc tools/sha256.cc tools/regular_file.cc)
-target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
+               tests/command_line_test.cc
+               tools/staged_check.cc tools/sha256.cc tools/regular_file.cc
+               tools/command_line.cc tools/help_text.cc tools/text.cc)
+target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core OpenSSL::Crypto
+                      GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
 # The example host of the README, built so that it keeps compiling and so
@@ -111,7 +115,10 @@ if(NOT DEFINED VQRVFY_SOAK_CALLS)
   set(VQRVFY_SOAK_CALLS 1000)
 endif()
 add_executable(vqrvfy_soak_host tests/soak_host.cc)
-target_include_directories(vqrvfy_soak_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+# The records it writes come from the tests' header-only builder; the
+# module itself only through the library.
+target_include_directories(vqrvfy_soak_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                           ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(vqrvfy_soak_host PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(vqrvfy_soak_host vqrvfy_shared)
 add_test(NAME soak_many_calls_in_one_process

@@ -2,10 +2,23 @@
 
 #include <string_view>
 
+#include "tools/options.h"
 #include "tools/settings_fields.h"
 #include "tools/text.h"
 
 namespace vqrvfy::cli {
+
+using Command = CommandLine::Command;
+
+// What the arguments have said so far.
+struct ParseState {
+  CommandLine* out = nullptr;
+  bool command_known = false;  // the first word (verify, settings, help) seen
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> positional;  // the words after the command
+};
+
 namespace {
 
 constexpr char kNoSecrets[] =
@@ -13,55 +26,14 @@ constexpr char kNoSecrets[] =
     "VQRVFY_FTP_PASSWORD, add the server to your netrc file, or answer the "
     "prompt";
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return out;
-}
-
 bool LooksLikeSecret(std::string_view name) {
-  std::string n = Lower(name);
+  std::string n(name);
+  for (char& c : n) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (const char* word : {"pass", "pwd", "secret", "token", "credential"}) {
     if (n.find(word) != std::string::npos) return true;
   }
   return false;
 }
-
-// Walks the arguments: options with their values, and the rest.
-class Args {
- public:
-  explicit Args(const std::vector<std::string>& args) : args_(args) {}
-
-  bool done() const { return i_ >= args_.size(); }
-  // The next argument, and whether it is an option ("-x", "--name[=v]").
-  const std::string& peek() const { return args_[i_]; }
-  bool IsOption() const {
-    const std::string& a = args_[i_];
-    return !options_ended_ && a.size() > 1 && a[0] == '-';
-  }
-  std::string Take() { return args_[i_++]; }
-  void EndOptions() { options_ended_ = true; }
-
-  // The value of an option given as "--name=value" or "--name value".
-  bool Value(std::string_view name, const std::string& inline_value,
-             bool has_inline, std::string* value, std::string* error) {
-    if (has_inline) {
-      *value = inline_value;
-      return true;
-    }
-    if (done()) {
-      *error = std::string(name) + " needs a value";
-      return false;
-    }
-    *value = Take();
-    return true;
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  size_t i_ = 0;
-  bool options_ended_ = false;
-};
 
 // A value that goes into an FTP command: a control character in it would
 // end the command early and start another one.
@@ -73,6 +45,332 @@ bool RefuseControl(const std::string& name, const std::string& value,
   return true;
 }
 
+// ---- What each option does ---------------------------------------------
+
+bool TakeHelp(ParseState* s, const std::string&, const std::string&, std::string*) {
+  s->help = true;
+  return true;
+}
+
+bool TakeVersion(ParseState* s, const std::string&, const std::string&,
+                 std::string*) {
+  s->version = true;
+  return true;
+}
+
+bool TakeDirectory(ParseState* s, const std::string& name, const std::string& value,
+                   std::string* error) {
+  if (value.empty()) {
+    *error = name + " needs a folder";
+    return false;
+  }
+  s->out->directory = value;
+  return true;
+}
+
+bool TakeJson(ParseState* s, const std::string&, const std::string&, std::string*) {
+  s->out->json = true;
+  return true;
+}
+
+bool TakeResult(ParseState* s, const std::string&, const std::string&, std::string*) {
+  s->out->verify.result_file = true;
+  return true;
+}
+
+bool TakeFileType(ParseState* s, const std::string&, const std::string& value,
+                  std::string* error) {
+  if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
+    *error = "--file-type takes one digit (0-9), as the host passes it";
+    return false;
+  }
+  s->out->verify.file_type = value[0];
+  return true;
+}
+
+bool TakeServer(ParseState* s, const std::string& name, const std::string& value,
+                std::string* error) {
+  if (value.empty()) {
+    *error = "--server needs a URL or a folder";
+    return false;
+  }
+  if (RefuseControl(name, value, error)) return false;
+  s->out->verify.server = value;
+  return true;
+}
+
+bool TakeUser(ParseState* s, const std::string& name, const std::string& value,
+              std::string* error) {
+  if (RefuseControl(name, value, error)) return false;
+  if (value.find(':') != std::string::npos) {
+    *error = std::string("--user takes the name only; ") + kNoSecrets;
+    return false;
+  }
+  s->out->verify.user = value;
+  s->out->verify.user_given = true;
+  return true;
+}
+
+bool TakeRequireTls(ParseState* s, const std::string&, const std::string&,
+                    std::string*) {
+  s->out->verify.require_tls = true;
+  return true;
+}
+
+bool TakeForce(ParseState* s, const std::string&, const std::string&, std::string*) {
+  s->out->settings.force = true;
+  return true;
+}
+
+// A settings field ("--ftp-id VALUE"); its value is checked before anything
+// is written (CheckValues), those the module owns are refused at the end.
+bool TakeField(ParseState* s, const std::string& name, const std::string& value,
+               std::string*) {
+  s->out->settings.fields.emplace_back(name.substr(2), value);
+  return true;
+}
+
+constexpr CommandOption kOptions[] = {
+    {"--directory", "-C", "DIR", Scope::kEvery,
+     "the working folder: FTPQDA.CFG, FEINTBL.FLE and UPLOAD/ live there "
+     "(default: the current folder)",
+     TakeDirectory},
+    {"--help", "-h", "", Scope::kEvery,
+     "this text; 'vqrvfy help verify' or 'vqrvfy settings --help' for one "
+     "command",
+     TakeHelp},
+    {"--version", "", "", Scope::kEvery, "the command's version", TakeVersion},
+    {"--result", "", "", Scope::kVerify,
+     "FILE is a result file (300-character records); default: a transfer "
+     "file (248-character records)",
+     TakeResult},
+    {"--file-type", "", "D", Scope::kVerify,
+     "the file-type digit the host passes (default 1; only 1 is verified)",
+     TakeFileType},
+    {"--server", "", "URL", Scope::kVerify,
+     "where the FEIN table 'QDA.PZELKVQR.CLNC' is fetched: "
+     "ftp://host[:port]/[dir/], ftps://host[:port]/[dir/], file:///folder/ or "
+     "a plain folder path. Default: the folder FEIN/ in the working folder, "
+     "next to FTPQDA.CFG",
+     TakeServer},
+    {"--user", "", "NAME", Scope::kVerify,
+     "the FTP login (default: from netrc, else anonymous)", TakeUser},
+    {"--require-tls", "", "", Scope::kVerify,
+     "ftp:// only: demand TLS (AUTH TLS) before logging in", TakeRequireTls},
+    {"--json", "", "", Scope::kVerify,
+     "print the outcome, or why there is none, as one JSON object; nothing "
+     "waits for a key",
+     TakeJson},
+    {"--json", "", "", Scope::kSettings,
+     "show only: print the fields as one JSON object", TakeJson},
+    {"--force", "", "", Scope::kSettings,
+     "init only: replace an existing FTPQDA.CFG", TakeForce},
+};
+
+// Every settings field the command names takes a value.
+constexpr CommandOption kFieldOption = {"", "", "TEXT", Scope::kSettings, "",
+                                     TakeField};
+
+// ---- Walking the arguments ---------------------------------------------
+
+bool InScope(Scope scope, const ParseState& s) {
+  if (scope == Scope::kEvery) return true;
+  if (!s.command_known) return false;
+  return s.out->command ==
+         (scope == Scope::kVerify ? Command::kVerify : Command::kSettings);
+}
+
+// The option `name` stands for where the parse is; nullptr when none.
+const CommandOption* FindOption(std::string_view name, const ParseState& s) {
+  for (const CommandOption& o : kOptions) {
+    if ((o.flag == name || (!o.short_flag.empty() && o.short_flag == name)) &&
+        InScope(o.scope, s)) {
+      return &o;
+    }
+  }
+  if (InScope(Scope::kSettings, s) && name.substr(0, 2) == "--" &&
+      FindSettingsField(name.substr(2)) != nullptr) {
+    return &kFieldOption;
+  }
+  return nullptr;
+}
+
+// An option as typed: "--name=value", "-Cvalue" (a short option that takes
+// a value), or a name alone.
+struct OptionWord {
+  std::string name, value;
+  bool has_value = false;
+};
+
+OptionWord SplitOption(const std::string& arg) {
+  if (arg.rfind("--", 0) == 0) {
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos) return {arg, "", false};
+    return {arg.substr(0, eq), arg.substr(eq + 1), true};
+  }
+  for (const CommandOption& o : kOptions) {
+    if (!o.short_flag.empty() && !o.value.empty() && arg.size() > 2 &&
+        arg.compare(0, 2, o.short_flag) == 0) {
+      return {std::string(o.short_flag), arg.substr(2), true};
+    }
+  }
+  return {arg, "", false};
+}
+
+// The option at argv[*i], with its value from the next argument when it
+// takes one and has none of its own. A value is never repeated in a reason.
+bool TakeOption(const std::vector<std::string>& argv, size_t* i, ParseState* s,
+                std::string* error) {
+  OptionWord w = SplitOption(argv[*i]);
+  if (LooksLikeSecret(w.name)) {
+    *error = kNoSecrets;
+    return false;
+  }
+  const CommandOption* o = FindOption(w.name, *s);
+  if (o == nullptr) {
+    *error = "unknown option " + w.name +
+             (s->command_known ? "" : " (options follow the command)");
+    return false;
+  }
+  if (o->value.empty() && w.has_value) {
+    *error = w.name + " takes no value";
+    return false;
+  }
+  if (!o->value.empty() && !w.has_value) {
+    if (*i + 1 >= argv.size()) {
+      *error = w.name + " needs a value";
+      return false;
+    }
+    w.value = argv[++*i];
+  }
+  return o->take(s, w.name, w.value, error);
+}
+
+// A word that is no option: the command first, then its arguments.
+bool TakeWord(const std::string& word, ParseState* s, std::string* error) {
+  if (s->command_known) {
+    s->positional.push_back(word);
+    return true;
+  }
+  if (word == "verify") {
+    s->out->command = Command::kVerify;
+  } else if (word == "settings") {
+    s->out->command = Command::kSettings;
+  } else if (word == "help") {
+    s->help = true;
+  } else {
+    *error = "unknown command '" + word + "' (commands: verify, settings)";
+    return false;
+  }
+  s->command_known = true;
+  return true;
+}
+
+// Options and words in order; after "--" every argument is a word.
+bool TakeArguments(const std::vector<std::string>& argv, ParseState* s,
+                   std::string* error) {
+  bool options_ended = false;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (!TakeWord(arg, s, error)) return false;
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (!TakeOption(argv, &i, s, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- What the command needs besides its options ------------------------
+
+// "vqrvfy verify --help", "vqrvfy help verify", or no command at all.
+bool FinishHelp(const std::vector<std::string>& argv, ParseState* s,
+                std::string* error) {
+  CommandLine* out = s->out;
+  out->help_topic = out->command;
+  if (!s->positional.empty()) {
+    if (s->positional[0] == "verify") out->help_topic = Command::kVerify;
+    if (s->positional[0] == "settings") out->help_topic = Command::kSettings;
+  }
+  out->command = Command::kHelp;
+  if (argv.empty()) {
+    *error = "no command given (commands: verify, settings)";
+    return false;
+  }
+  return true;
+}
+
+bool FinishVerify(ParseState* s, std::string* error) {
+  if (s->positional.empty()) {
+    *error = "verify needs the data file: vqrvfy verify FILE";
+    return false;
+  }
+  if (s->positional.size() > 1) {
+    *error = "verify takes one data file; '" + s->positional[1] + "' is extra";
+    return false;
+  }
+  s->out->verify.file = s->positional[0];
+  return true;
+}
+
+// Why the options do not go with the settings action; "" when they do.
+std::string SettingsMismatch(const CommandLine& cl) {
+  const SettingsOptions& so = cl.settings;
+  if (so.force && so.action != "init") return "--force belongs to 'settings init'";
+  if (cl.json && so.action != "show") return "--json belongs to 'settings show'";
+  if (so.action == "show" && !so.fields.empty()) {
+    return "'settings show' changes nothing; use 'settings set --" +
+           so.fields[0].first + " VALUE'";
+  }
+  if (so.action == "set" && so.fields.empty()) {
+    return "'settings set' needs at least one field, as in --ftp-id ID";
+  }
+  for (const auto& [field, value] : so.fields) {
+    if (!FindSettingsField(field)->editable) {
+      return "--" + field +
+             " is taken from the agency's FEIN table by each verification "
+             "and cannot be set";
+    }
+  }
+  return "";
+}
+
+bool FinishSettings(ParseState* s, std::string* error) {
+  if (s->positional.empty()) {
+    *error = "settings needs an action: show, init or set";
+    return false;
+  }
+  std::string& action = s->out->settings.action;
+  action = s->positional[0];
+  if (action != "show" && action != "init" && action != "set") {
+    *error = "unknown settings action '" + action + "' (show, init, set)";
+    return false;
+  }
+  if (s->positional.size() > 1) {
+    *error = "settings " + action + " takes no argument '" + s->positional[1] +
+             "'; fields are options, as in --ftp-id ID";
+    return false;
+  }
+  *error = SettingsMismatch(*s->out);
+  return error->empty();
+}
+
+bool ParseArguments(const std::vector<std::string>& argv, CommandLine* out,
+                    std::string* error) {
+  ParseState s;
+  s.out = out;
+  if (!TakeArguments(argv, &s, error)) return false;
+  if (s.help || (!s.command_known && !s.version)) return FinishHelp(argv, &s, error);
+  if (s.version) {
+    out->command = Command::kVersion;
+    return true;
+  }
+  if (out->command == Command::kVerify) return FinishVerify(&s, error);
+  return FinishSettings(&s, error);
+}
+
 // --json, given anywhere among the options, even beside a bad one.
 bool WantsJson(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
@@ -82,340 +380,15 @@ bool WantsJson(const std::vector<std::string>& args) {
   return false;
 }
 
-bool ParseFileType(const std::string& v, char* out, std::string* error) {
-  if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
-    *error = "--file-type takes one digit (0-9), as the host passes it";
-    return false;
-  }
-  *out = v[0];
-  return true;
-}
-
-bool ParseArguments(const std::vector<std::string>& argv, CommandLine* out,
-                    std::string* error) {
-  Args args(argv);
-  std::vector<std::string> positional;
-  bool command_known = false;
-  bool help = false, version = false;
-  while (!args.done()) {
-    if (!args.IsOption()) {
-      positional.push_back(args.Take());
-      if (!command_known) {
-        const std::string& c = positional.back();
-        if (c == "verify") out->command = CommandLine::Command::kVerify;
-        else if (c == "settings") out->command = CommandLine::Command::kSettings;
-        else if (c == "help") help = true;
-        else {
-          *error = "unknown command '" + c + "' (commands: verify, settings)";
-          return false;
-        }
-        command_known = true;
-        positional.clear();
-      }
-      continue;
-    }
-    std::string arg = args.Take();
-    if (arg == "--") {
-      args.EndOptions();
-      continue;
-    }
-    // Split "--name=value"; never echo a value in a message.
-    std::string name = arg, inline_value;
-    bool has_inline = false;
-    if (arg.rfind("--", 0) == 0) {
-      size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        inline_value = arg.substr(eq + 1);
-        has_inline = true;
-      }
-    } else if (arg.rfind("-C", 0) == 0 && arg.size() > 2) {
-      name = "-C";
-      inline_value = arg.substr(2);
-      has_inline = true;
-    }
-    if (LooksLikeSecret(name)) {
-      *error = kNoSecrets;
-      return false;
-    }
-    std::string value;
-    auto needs_value = [&](std::string* v) {
-      return args.Value(name, inline_value, has_inline, v, error);
-    };
-    auto no_value = [&]() {
-      if (!has_inline) return true;
-      *error = name + " takes no value";
-      return false;
-    };
-    using C = CommandLine::Command;
-    VerifyOptions& vo = out->verify;
-    SettingsOptions& so = out->settings;
-    bool is_verify = command_known && out->command == C::kVerify;
-    bool is_settings = command_known && out->command == C::kSettings;
-
-    if (name == "-h" || name == "--help") {
-      if (!no_value()) return false;
-      help = true;
-    } else if (name == "--version") {
-      if (!no_value()) return false;
-      version = true;
-    } else if (name == "-C" || name == "--directory") {
-      if (!needs_value(&out->directory)) return false;
-      if (out->directory.empty()) {
-        *error = name + " needs a folder";
-        return false;
-      }
-    } else if (name == "--json" && (is_verify || is_settings)) {
-      if (!no_value()) return false;
-      out->json = true;
-    } else if (is_verify && name == "--result") {
-      if (!no_value()) return false;
-      vo.result_file = true;
-    } else if (is_verify && name == "--file-type") {
-      if (!needs_value(&value) || !ParseFileType(value, &vo.file_type, error)) {
-        return false;
-      }
-    } else if (is_verify && name == "--server") {
-      if (!needs_value(&vo.server)) return false;
-      if (vo.server.empty()) {
-        *error = "--server needs a URL or a folder";
-        return false;
-      }
-      if (RefuseControl(name, vo.server, error)) return false;
-    } else if (is_verify && name == "--user") {
-      if (!needs_value(&vo.user)) return false;
-      if (RefuseControl(name, vo.user, error)) return false;
-      if (vo.user.find(':') != std::string::npos) {
-        *error = std::string("--user takes the name only; ") + kNoSecrets;
-        return false;
-      }
-      vo.user_given = true;
-    } else if (is_verify && name == "--require-tls") {
-      if (!no_value()) return false;
-      vo.require_tls = true;
-    } else if (is_settings && name == "--force") {
-      if (!no_value()) return false;
-      so.force = true;
-    } else if (is_settings && name.rfind("--", 0) == 0 &&
-               FindSettingsField(name.substr(2)) != nullptr) {
-      if (!needs_value(&value)) return false;
-      so.fields.emplace_back(name.substr(2), value);
-    } else {
-      *error = "unknown option " + name +
-               (command_known ? "" : " (options follow the command)");
-      return false;
-    }
-  }
-
-  if (help || (!command_known && !version)) {
-    // "vqrvfy verify --help", or "vqrvfy help verify".
-    out->help_topic = out->command;
-    if (!positional.empty()) {
-      if (positional[0] == "verify") out->help_topic = CommandLine::Command::kVerify;
-      if (positional[0] == "settings") out->help_topic = CommandLine::Command::kSettings;
-    }
-    out->command = CommandLine::Command::kHelp;
-    if (!help && !version && argv.empty()) {
-      *error = "no command given (commands: verify, settings)";
-      return false;
-    }
-    return true;
-  }
-  if (version) {
-    out->command = CommandLine::Command::kVersion;
-    return true;
-  }
-
-  if (out->command == CommandLine::Command::kVerify) {
-    if (positional.empty()) {
-      *error = "verify needs the data file: vqrvfy verify FILE";
-      return false;
-    }
-    if (positional.size() > 1) {
-      *error = "verify takes one data file; '" + positional[1] + "' is extra";
-      return false;
-    }
-    out->verify.file = positional[0];
-    return true;
-  }
-
-  SettingsOptions& so = out->settings;
-  if (positional.empty()) {
-    *error = "settings needs an action: show, init or set";
-    return false;
-  }
-  so.action = positional[0];
-  if (so.action != "show" && so.action != "init" && so.action != "set") {
-    *error = "unknown settings action '" + so.action + "' (show, init, set)";
-    return false;
-  }
-  if (positional.size() > 1) {
-    *error = "settings " + so.action + " takes no argument '" + positional[1] +
-             "'; fields are options, as in --ftp-id ID";
-    return false;
-  }
-  if (so.force && so.action != "init") {
-    *error = "--force belongs to 'settings init'";
-    return false;
-  }
-  if (out->json && so.action != "show") {
-    *error = "--json belongs to 'settings show'";
-    return false;
-  }
-  if (so.action == "show" && !so.fields.empty()) {
-    *error = "'settings show' changes nothing; use 'settings set --" +
-             so.fields[0].first + " VALUE'";
-    return false;
-  }
-  if (so.action == "set" && so.fields.empty()) {
-    *error = "'settings set' needs at least one field, as in --ftp-id ID";
-    return false;
-  }
-  for (const auto& [field, v] : so.fields) {
-    if (!FindSettingsField(field)->editable) {
-      *error = "--" + field +
-               " is taken from the agency's FEIN table by each verification "
-               "and cannot be set";
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
+
+std::span<const CommandOption> Options() { return kOptions; }
 
 bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
                       std::string* error) {
   if (ParseArguments(argv, out, error)) return true;
   out->json = WantsJson(argv);
   return false;
-}
-
-namespace {
-
-constexpr size_t kHelpWidth = 80;
-constexpr size_t kHelpColumn = 30;  // where the explanations start
-
-// An option and its explanation, the explanation wrapped at word breaks
-// to fit kHelpWidth and continued at kHelpColumn.
-std::string HelpEntry(const std::string& option, const std::string& about) {
-  std::string out = option;
-  if (out.size() + 2 > kHelpColumn) out += "\n" + std::string(kHelpColumn, ' ');
-  else out.resize(kHelpColumn, ' ');
-  size_t column = kHelpColumn;
-  size_t i = 0;
-  while (i < about.size()) {
-    size_t space = about.find(' ', i);
-    if (space == std::string::npos) space = about.size();
-    std::string word = about.substr(i, space - i);
-    if (column > kHelpColumn && column + 1 + word.size() > kHelpWidth) {
-      out += "\n" + std::string(kHelpColumn, ' ');
-      column = kHelpColumn;
-    } else if (column > kHelpColumn) {
-      out += ' ';
-      ++column;
-    }
-    out += word;
-    column += word.size();
-    i = space + 1;
-  }
-  return out + "\n";
-}
-
-std::string CommonOptions() {
-  return "Options for every command:\n" +
-         HelpEntry("  -C DIR, --directory DIR",
-                   "the working folder: FTPQDA.CFG, FEINTBL.FLE and UPLOAD/ "
-                   "live there (default: the current folder)") +
-         HelpEntry("  -h, --help", "this text; 'vqrvfy help verify' or "
-                                   "'vqrvfy settings --help' for one command") +
-         HelpEntry("      --version", "the command's version");
-}
-
-std::string VerifyHelp() {
-  return
-      "verify FILE: runs the module on FILE as a host does and reports the\n"
-      "result, the upload file, the summary lines and the submission log. After\n"
-      "'U' it checks UPLOAD/ZELKIFTP.TRN on its own against FILE and the settings.\n" +
-      HelpEntry("      --result", "FILE is a result file (300-character "
-                                  "records); default: a transfer file "
-                                  "(248-character records)") +
-      HelpEntry("      --file-type D", "the file-type digit the host passes "
-                                       "(default 1; only 1 is verified)") +
-      HelpEntry("      --server URL",
-                "where the FEIN table 'QDA.PZELKVQR.CLNC' is fetched: "
-                "ftp://host[:port]/[dir/], ftps://host[:port]/[dir/], "
-                "file:///folder/ or a plain folder path. Default: the folder "
-                "FEIN/ in the working folder, next to FTPQDA.CFG") +
-      HelpEntry("      --user NAME", "the FTP login (default: from netrc, else "
-                                     "anonymous)") +
-      HelpEntry("      --require-tls", "ftp:// only: demand TLS (AUTH TLS) "
-                                       "before logging in") +
-      HelpEntry("      --json", "print the outcome, or why there is none, as "
-                                "one JSON object; nothing waits for a key") +
-      "\n"
-      "The FTP password is never an argument: it comes from VQRVFY_FTP_PASSWORD\n"
-      "(with --user), a netrc file ($NETRC or ~/.netrc), or a prompt when standard\n"
-      "input is a terminal (Ctrl-D there cancels).\n";
-}
-
-std::string SettingsHelp() {
-  std::string fields;
-  for (const SettingsField& f : kSettingsFields) {
-    std::string option = f.editable ? "      --" + std::string(f.name) + " TEXT"
-                                    : "      " + std::string(f.name) + " (shown only)";
-    fields += HelpEntry(option, std::string(f.about) + " (" +
-                                    std::to_string(f.field.width) + " characters)");
-  }
-  return
-      "settings show|init|set: reads, creates or edits FTPQDA.CFG. init refuses\n"
-      "to replace an existing file without --force. Every byte that the module\n"
-      "does not own is kept by set. A value longer than its field, or with a\n"
-      "character that is not printable ASCII, is refused.\n" +
-      HelpEntry("      --json", "show only: print the fields as one JSON object") +
-      HelpEntry("      --force", "init only: replace an existing FTPQDA.CFG") +
-      "Fields:\n" + fields;
-}
-
-std::string Environment() {
-  return
-      "Environment: VQRVFY_DISPLAY (tty, log or record:PATH), VQRVFY_PAUSE_MS (the\n"
-      "pause at the end of a verification, default 2000; 0 when neither standard\n"
-      "input nor output is a terminal), VQRVFY_CA_FILE (more TLS certificates to\n"
-      "trust), VQRVFY_FTP_PASSWORD, NETRC.\n";
-}
-
-std::string ExitStatus() {
-  return
-      "Exit status: 0 result ' ' or 'U' (and the staged file checked), 1 result\n"
-      "'E', a failed check of the staged file, a command that could not run or\n"
-      "output that could not be written, 2 usage error, 130 interrupted (Ctrl-C).\n";
-}
-
-}  // namespace
-
-std::string HelpText(CommandLine::Command topic) {
-  using C = CommandLine::Command;
-  const std::string about =
-      "Verifies a data file for submission to QDA with the module libvqrvfy.so\n"
-      "and stages a transfer file as UPLOAD/ZELKIFTP.TRN in the working folder.\n";
-  if (topic == C::kVerify) {
-    return "usage: vqrvfy [-C DIR] verify [options] FILE\n\n" + about + "\n" +
-           CommonOptions() + "\n" + VerifyHelp() + "\n" + Environment() + "\n" +
-           ExitStatus();
-  }
-  const std::string settings_usage =
-      "       vqrvfy [-C DIR] settings show [--json]\n"
-      "       vqrvfy [-C DIR] settings init [--force] [FIELD OPTIONS]\n"
-      "       vqrvfy [-C DIR] settings set FIELD OPTIONS\n";
-  if (topic == C::kSettings) {
-    return "usage:" + settings_usage.substr(6) + "\n" + CommonOptions() + "\n" +
-           SettingsHelp() + "\n" + ExitStatus();
-  }
-  return "usage: vqrvfy [-C DIR] verify [options] FILE\n" + settings_usage +
-         "       vqrvfy help [verify|settings]\n\n" + about + "\n" + CommonOptions() +
-         "\n" + VerifyHelp() + "\n" + SettingsHelp() + "\n" + Environment() + "\n" +
-         ExitStatus();
 }
 
 }  // namespace vqrvfy::cli

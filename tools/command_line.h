@@ -1,4 +1,4 @@
-// The command line of vqrvfy: commands, options and the help text.
+// The command line of vqrvfy: its commands and their options.
 #ifndef VQRVFY_TOOLS_COMMAND_LINE_H_
 #define VQRVFY_TOOLS_COMMAND_LINE_H_
 
@@ -51,10 +51,6 @@ struct CommandLine {
 // character.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out,
                       std::string* error);
-
-// The help for `topic` (kVerify, kSettings, or kHelp for every command);
-// no line is wider than 80 columns.
-std::string HelpText(CommandLine::Command topic);
 
 }  // namespace vqrvfy::cli
 

@@ -18,11 +18,10 @@ bool Fits(const std::string& folder, const std::string& name) {
          folder.size() + name.size() <= kMaxFolderAndName;
 }
 
-}  // namespace
-
-int PrepareInput(const std::string& given, const std::string& invoked_in,
-                 const ScratchMaker& scratch, InputFile* input,
-                 std::string* error) {
+// The file's full path with links resolved, its size, folder and name.
+// 0 or an exit status.
+int Locate(const std::string& given, const std::string& invoked_in,
+           InputFile* input, std::string* error) {
   std::string path = given[0] == '/' ? given : invoked_in + "/" + given;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
@@ -43,10 +42,13 @@ int PrepareInput(const std::string& given, const std::string& invoked_in,
   size_t slash = input->path.rfind('/');
   input->folder = slash == 0 ? "" : input->path.substr(0, slash);
   input->name = input->path.substr(slash + 1);
-  if (Fits(input->folder, input->name)) return kExitOk;
+  return kExitOk;
+}
 
-  // Too long for the fields: pass a link with a short name instead, never a
-  // cut name that could open another file.
+// Too long for the fields: a link with a short name in the scratch folder
+// stands for the file, never a cut name that could open another file.
+int LinkUnderShortName(const ScratchMaker& scratch, InputFile* input,
+                       std::string* error) {
   std::string scratch_dir = scratch(error);
   if (scratch_dir.empty()) return kExitFailed;
   std::string name = input->name.size() <= kMaxFileName ? input->name
@@ -72,6 +74,17 @@ int PrepareInput(const std::string& given, const std::string& invoked_in,
   input->name = name;
   input->linked = true;
   return kExitOk;
+}
+
+}  // namespace
+
+int PrepareInput(const std::string& given, const std::string& invoked_in,
+                 const ScratchMaker& scratch, InputFile* input,
+                 std::string* error) {
+  int status = Locate(given, invoked_in, input, error);
+  if (status != kExitOk) return status;
+  if (Fits(input->folder, input->name)) return kExitOk;
+  return LinkUnderShortName(scratch, input, error);
 }
 
 }  // namespace vqrvfy::cli

@@ -1,5 +1,6 @@
 #include "tools/outcome.h"
 
+#include "layout/data_records.h"
 #include "layout/digits.h"
 #include "layout/field.h"
 #include "tools/json.h"
@@ -78,6 +79,42 @@ Json OutcomeJson(const Outcome& o) {
   return j;
 }
 
+// Names, messages and the staged file's bytes come from outside: control
+// characters in them are shown as escapes.
+std::string V(const std::string& text) { return Visible(text); }
+
+void PrintCheck(const StagedCheck& c, std::FILE* out) {
+  std::fprintf(out, "  %s records, %s bytes\n", GroupedNumber(c.records).c_str(),
+               GroupedNumber(c.size).c_str());
+  std::fprintf(out, "  SHA-256 %s\n", c.sha256.c_str());
+  std::fprintf(out, "  Repairs by the module: %s\n", Repairs(c).c_str());
+  if (c.ok) {
+    std::fprintf(out,
+                 "  Own check: passed (every line %zu characters and CR LF, "
+                 "trailer count %s for %s records, provider fields stamped)\n",
+                 transfer_record::kLength, V(c.trailer_count).c_str(),
+                 GroupedNumber(c.records).c_str());
+    return;
+  }
+  std::fprintf(out, "  Own check: FAILED - do not send this file\n");
+  for (const std::string& p : c.problems) std::fprintf(out, "    %s\n", V(p).c_str());
+}
+
+// What the module reported back: its summary lines and submission log.
+void PrintReport(const CallOutcome& call, std::FILE* out) {
+  if (!call.summary.empty()) {
+    std::fprintf(out, "Summary:\n");
+    for (const std::string& s : call.summary) std::fprintf(out, "  %s\n", V(s).c_str());
+  }
+  if (!call.log.empty()) {
+    std::fprintf(out, "Submission log:\n");
+    for (const LogEntry& e : call.log) {
+      std::fprintf(out, "  %s  %s data records\n", V(e.date).c_str(),
+                   V(e.submitted).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
@@ -85,50 +122,20 @@ void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
     std::fprintf(out, "%s\n", JsonLine(OutcomeJson(o)).c_str());
     return;
   }
-  // Names, messages and the staged file's bytes come from outside: control
-  // characters in them are shown as escapes.
-  auto v = [](const std::string& text) { return Visible(text); };
-  std::fprintf(out, "Result: '%s' - %s\n", v(std::string(1, o.call.result)).c_str(),
-               v(Meaning(o)).c_str());
+  std::fprintf(out, "Result: '%s' - %s\n", V(std::string(1, o.call.result)).c_str(),
+               V(Meaning(o)).c_str());
   for (const std::string& m : o.messages) {
     std::fprintf(out, "Error shown to the operator:\n");
     for (const std::string& line : SplitLines(m)) {
-      std::fprintf(out, "  %s\n", v(line).c_str());
+      std::fprintf(out, "  %s\n", V(line).c_str());
     }
   }
   if (!o.upload_path.empty()) {
-    std::fprintf(out, "Upload file: %s\n", v(o.upload_path).c_str());
+    std::fprintf(out, "Upload file: %s\n", V(o.upload_path).c_str());
   }
-  if (o.checked) {
-    const StagedCheck& c = o.check;
-    std::fprintf(out, "  %s records, %s bytes\n", GroupedNumber(c.records).c_str(),
-                 GroupedNumber(c.size).c_str());
-    std::fprintf(out, "  SHA-256 %s\n", c.sha256.c_str());
-    std::fprintf(out, "  Repairs by the module: %s\n", Repairs(c).c_str());
-    if (c.ok) {
-      std::fprintf(out,
-                   "  Own check: passed (every line 248 characters and CR LF, "
-                   "trailer count %s for %s records, provider fields stamped)\n",
-                   v(c.trailer_count).c_str(), GroupedNumber(c.records).c_str());
-    } else {
-      std::fprintf(out, "  Own check: FAILED - do not send this file\n");
-      for (const std::string& p : c.problems) {
-        std::fprintf(out, "    %s\n", v(p).c_str());
-      }
-    }
-  }
-  if (!o.call.summary.empty()) {
-    std::fprintf(out, "Summary:\n");
-    for (const std::string& s : o.call.summary) std::fprintf(out, "  %s\n", v(s).c_str());
-  }
-  if (!o.call.log.empty()) {
-    std::fprintf(out, "Submission log:\n");
-    for (const LogEntry& e : o.call.log) {
-      std::fprintf(out, "  %s  %s data records\n", v(e.date).c_str(),
-                   v(e.submitted).c_str());
-    }
-  }
-  for (const std::string& n : o.notes) std::fprintf(out, "Note: %s\n", v(n).c_str());
+  if (o.checked) PrintCheck(o.check, out);
+  PrintReport(o.call, out);
+  for (const std::string& n : o.notes) std::fprintf(out, "Note: %s\n", V(n).c_str());
 }
 
 }  // namespace vqrvfy::cli

@@ -115,6 +115,65 @@ int RefuseControl(const std::string& what, std::string* error) {
   return kExitUsage;
 }
 
+// The user when none was given: the login of the netrc entry for host,
+// which *e keeps. 0 or an exit status.
+int UserFromNetrc(const std::string& host, bool env_password, NetrcEntry* e,
+                  Login* login, std::string* error) {
+  if (!FindNetrc(host, "", e, error)) return kExitFailed;
+  login->user = e->login;
+  if (login->user.empty() && env_password) {
+    Wipe(&e->password);
+    *error = "VQRVFY_FTP_PASSWORD is set, but no user is named for " + host +
+             ": give the login with --user NAME (or in a netrc entry for " +
+             host + "); the password is not sent to an anonymous login";
+    return kExitUsage;
+  }
+  if (HasControlCharacter(login->user)) {
+    Wipe(&e->password);
+    return RefuseControl("the netrc login for " + host, error);
+  }
+  return kExitOk;
+}
+
+// The password without asking: VQRVFY_FTP_PASSWORD (env_password; nullptr
+// when unset or empty), else that of the netrc entry for host and user (*e,
+// looked up here when the user was given). *source names where it came
+// from, and stays empty when nowhere.
+int KnownPassword(const std::string& host, bool user_given,
+                  const char* env_password, NetrcEntry* e, Login* login,
+                  std::string* source, std::string* error) {
+  if (env_password != nullptr) {
+    login->password = env_password;
+    *source = "VQRVFY_FTP_PASSWORD";
+    return kExitOk;
+  }
+  if (user_given && !FindNetrc(host, login->user, e, error)) return kExitFailed;
+  if (e->found && !e->password.empty()) {
+    login->password = e->password;
+    *source = "the netrc password for " + host;
+  }
+  return kExitOk;
+}
+
+// Asks on the terminal, when there is one and the command may wait.
+int AskPassword(const std::string& host, bool may_prompt, Login* login,
+                std::string* error) {
+  Answer a = may_prompt ? Prompt(login->user, host, &login->password)
+                        : Answer::kNoTerminal;
+  if (a == Answer::kCancelled) {
+    *error = "the password prompt was cancelled; nothing was sent to " + host;
+    return kExitUsage;
+  }
+  if (a == Answer::kNoTerminal) {
+    *error = "no password for " + login->user + " on " + host +
+             ": set VQRVFY_FTP_PASSWORD, add a netrc entry (machine " + host +
+             " login " + login->user + " password ...), or run in a terminal " +
+             (may_prompt ? "to be asked" : "without --json to be asked");
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
@@ -161,52 +220,25 @@ NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
 
 int CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
                   Login* login, std::string* error) {
+  // Read where it stands: a copy would be one more to wipe.
   const char* env = std::getenv("VQRVFY_FTP_PASSWORD");
-  bool env_password = env && *env;
+  const char* env_password = env && *env ? env : nullptr;
   NetrcEntry e;
   if (!user_given) {
-    if (!FindNetrc(host, "", &e, error)) return kExitFailed;
-    login->user = e.login;
-    if (login->user.empty() && env_password) {
-      Wipe(&e.password);
-      *error = "VQRVFY_FTP_PASSWORD is set, but no user is named for " + host +
-               ": give the login with --user NAME (or in a netrc entry for " +
-               host + "); the password is not sent to an anonymous login";
-      return kExitUsage;
-    }
-    if (HasControlCharacter(login->user)) {
-      Wipe(&e.password);
-      return RefuseControl("the netrc login for " + host, error);
-    }
+    int status = UserFromNetrc(host, env_password != nullptr, &e, login, error);
+    if (status != kExitOk) return status;
   }
-  if (login->user.empty()) return kExitOk;  // anonymous
-
+  if (login->user.empty()) {  // anonymous
+    Wipe(&e.password);
+    return kExitOk;
+  }
   std::string source;
-  if (env_password) {
-    login->password = env;
-    source = "VQRVFY_FTP_PASSWORD";
-  } else {
-    if (user_given && !FindNetrc(host, login->user, &e, error)) return kExitFailed;
-    if (e.found && !e.password.empty()) {
-      login->password = e.password;
-      source = "the netrc password for " + host;
-    }
-  }
+  int status = KnownPassword(host, user_given, env_password, &e, login, &source, error);
   Wipe(&e.password);
+  if (status != kExitOk) return status;
   if (source.empty()) {
-    Answer a = may_prompt ? Prompt(login->user, host, &login->password)
-                          : Answer::kNoTerminal;
-    if (a == Answer::kCancelled) {
-      *error = "the password prompt was cancelled; nothing was sent to " + host;
-      return kExitUsage;
-    }
-    if (a == Answer::kNoTerminal) {
-      *error = "no password for " + login->user + " on " + host +
-               ": set VQRVFY_FTP_PASSWORD, add a netrc entry (machine " + host +
-               " login " + login->user + " password ...), or run in a terminal " +
-               (may_prompt ? "to be asked" : "without --json to be asked");
-      return kExitUsage;
-    }
+    status = AskPassword(host, may_prompt, login, error);
+    if (status != kExitOk) return status;
     source = "the password typed";
   }
   if (HasControlCharacter(login->password)) {

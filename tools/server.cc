@@ -56,55 +56,40 @@ int FromFolder(const std::string& folder, Server* server, std::string* error) {
   return kExitOk;
 }
 
-}  // namespace
+constexpr char kTlsNeedsFtp[] = "--require-tls needs an ftp:// server, not a folder";
 
-int ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
-                  const std::string& work_dir, Server* server,
-                  std::string* error) {
-  const std::string& given = o.server;
-  if (given.empty()) {
-    server->is_default = true;
-    if (o.require_tls) {
-      *error = "--require-tls needs an ftp:// server (--server ftp://...)";
-      return kExitUsage;
-    }
-    return FromFolder(work_dir + "/" + kDefaultServerFolder + "/", server, error);
+// file:///folder/, used as given.
+int FromFileUrl(const VerifyOptions& o, Server* server, std::string* error) {
+  const std::string path = o.server.substr(std::strlen("file://"));
+  if (path.empty() || path[0] != '/') {
+    *error = "a file:// server names an absolute folder: file:///folder/";
+    return kExitUsage;
   }
-  bool ftp = StartsWithNoCase(given, "ftp://");
-  bool ftps = StartsWithNoCase(given, "ftps://");
-  if (StartsWithNoCase(given, "file://")) {
-    std::string path = given.substr(7);
-    if (path.empty() || path[0] != '/') {
-      *error = "a file:// server names an absolute folder: file:///folder/";
-      return kExitUsage;
-    }
-    if (o.require_tls) {
-      *error = "--require-tls needs an ftp:// server, not a folder";
-      return kExitUsage;
-    }
-    server->is_file = true;
-    server->url = given;
-    if (server->url.back() != '/') server->url += '/';
-    return kExitOk;
+  if (o.require_tls) {
+    *error = kTlsNeedsFtp;
+    return kExitUsage;
   }
-  if (!ftp && !ftps) {
-    if (given.find("://") != std::string::npos) {
-      *error = "--server takes ftp://, ftps:// or file:// URLs, or a folder";
-      return kExitUsage;
-    }
-    if (o.require_tls) {
-      *error = "--require-tls needs an ftp:// server, not a folder";
-      return kExitUsage;
-    }
-    std::string folder = given[0] == '/' ? given : invoked_in + "/" + given;
-    return FromFolder(folder, server, error);
-  }
+  server->is_file = true;
+  server->url = o.server;
+  if (server->url.back() != '/') server->url += '/';
+  return kExitOk;
+}
 
-  size_t start = ftp ? 6 : 7;
+// The host of "host", "host:port" or "[v6 address]:port", for the login.
+std::string HostOf(const std::string& authority) {
+  if (authority[0] != '[') return authority.substr(0, authority.find(':'));
+  size_t close = authority.find(']');
+  return close == std::string::npos ? authority : authority.substr(1, close - 1);
+}
+
+// ftp://[user@]host[:port]/[dir/], or ftps://; a password in it is refused.
+int FromFtpUrl(const std::string& given, bool ftps, Server* server,
+               std::string* error) {
+  const std::string scheme = ftps ? "ftps://" : "ftp://";
+  size_t start = scheme.size();
   size_t slash = given.find('/', start);
-  std::string authority = given.substr(start, slash == std::string::npos
-                                                  ? std::string::npos
-                                                  : slash - start);
+  std::string authority = given.substr(
+      start, slash == std::string::npos ? std::string::npos : slash - start);
   std::string path = slash == std::string::npos ? "/" : given.substr(slash);
   size_t at = authority.rfind('@');
   if (at != std::string::npos) {
@@ -119,19 +104,41 @@ int ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
     authority = authority.substr(at + 1);
   }
   if (authority.empty()) {
-    *error = "--server " + std::string(ftp ? "ftp" : "ftps") + ":// needs a host";
+    *error = "--server " + scheme + " needs a host";
     return kExitUsage;
   }
-  server->host = authority;
-  if (server->host[0] != '[') {
-    size_t colon = server->host.find(':');
-    if (colon != std::string::npos) server->host.resize(colon);
-  } else if (size_t close = server->host.find(']'); close != std::string::npos) {
-    server->host = server->host.substr(1, close - 1);
-  }
+  server->host = HostOf(authority);
   if (path.back() != '/') path += '/';
-  server->url = (ftp ? "ftp://" : "ftps://") + authority + path;
+  server->url = scheme + authority + path;
   return kExitOk;
+}
+
+}  // namespace
+
+int ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
+                  const std::string& work_dir, Server* server,
+                  std::string* error) {
+  const std::string& given = o.server;
+  if (given.empty()) {
+    server->is_default = true;
+    if (o.require_tls) {
+      *error = "--require-tls needs an ftp:// server (--server ftp://...)";
+      return kExitUsage;
+    }
+    return FromFolder(work_dir + "/" + kDefaultServerFolder + "/", server, error);
+  }
+  if (StartsWithNoCase(given, "file://")) return FromFileUrl(o, server, error);
+  if (StartsWithNoCase(given, "ftp://")) return FromFtpUrl(given, false, server, error);
+  if (StartsWithNoCase(given, "ftps://")) return FromFtpUrl(given, true, server, error);
+  if (given.find("://") != std::string::npos) {
+    *error = "--server takes ftp://, ftps:// or file:// URLs, or a folder";
+    return kExitUsage;
+  }
+  if (o.require_tls) {
+    *error = kTlsNeedsFtp;
+    return kExitUsage;
+  }
+  return FromFolder(given[0] == '/' ? given : invoked_in + "/" + given, server, error);
 }
 
 }  // namespace vqrvfy::cli

@@ -120,6 +120,29 @@ void Show(const std::string& path, const SettingsRecord& r, bool json) {
   }
 }
 
+// A new record for `settings init`: blank, file type 1 described. An
+// existing file is replaced only with --force, and only when it is a
+// settings file (or a link to one). 0 or an exit status.
+int NewRecord(const std::string& path, bool force, bool json, SettingsRecord* record) {
+  struct stat st;
+  if (::lstat(settings::kFileName, &st) == 0) {
+    if (!force) {
+      return ReportError(kExitFailed,
+                         path + " exists already; 'settings set' edits it, "
+                                "'settings init --force' replaces it",
+                         json);
+    }
+    std::string error = NotRegularFile(path);
+    if (!error.empty()) {
+      return ReportError(kExitFailed, error + "; it is not replaced", json);
+    }
+  }
+  record->fill(' ');
+  std::copy(kDefaultFileType1, kDefaultFileType1 + sizeof kDefaultFileType1 - 1,
+            record->begin());
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunSettings(const CommandLine& cl) {
@@ -136,29 +159,9 @@ int RunSettings(const CommandLine& cl) {
     if (status != kExitOk) return ReportError(status, error, cl.json);
   }
   SettingsRecord record;
-  if (o.action == "init") {
-    struct stat st;
-    if (::lstat(settings::kFileName, &st) == 0) {
-      if (!o.force) {
-        return ReportError(kExitFailed,
-                           path + " exists already; 'settings set' edits it, "
-                                  "'settings init --force' replaces it",
-                           cl.json);
-      }
-      // --force replaces a settings file, or the file a link leads to,
-      // and nothing else.
-      error = NotRegularFile(path);
-      if (!error.empty()) {
-        return ReportError(kExitFailed, error + "; it is not replaced", cl.json);
-      }
-    }
-    record.fill(' ');
-    std::copy(kDefaultFileType1, kDefaultFileType1 + sizeof kDefaultFileType1 - 1,
-              record.begin());
-  } else {
-    status = Load(path, cl.json, &record);
-    if (status != kExitOk) return status;
-  }
+  status = o.action == "init" ? NewRecord(path, o.force, cl.json, &record)
+                              : Load(path, cl.json, &record);
+  if (status != kExitOk) return status;
   if (o.action == "show") {
     Show(path, record, cl.json);
     return kExitOk;

@@ -1,32 +1,35 @@
-// SHA-256 (FIPS 180-4), fed in pieces of any size.
+// SHA-256 of data fed in pieces of any size, computed by OpenSSL's
+// libcrypto.
 #ifndef VQRVFY_TOOLS_SHA256_H_
 #define VQRVFY_TOOLS_SHA256_H_
 
-#include <array>
+#include <openssl/types.h>
+
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vqrvfy::cli {
 
 class Sha256 {
  public:
-  // With `use_cpu` the processor's SHA instructions are used where there
-  // are any; the result is the same either way.
-  explicit Sha256(bool use_cpu = true);
+  Sha256();
+  // Feeds the next piece. After a failure it does nothing: Finish says why.
   void Update(const void* data, size_t size);
-  // The digest as 64 lower-case hex digits. Call once, after the last Update.
-  std::string HexDigest();
+  // The digest as 64 lower-case hex digits in *hex. Call once, after the
+  // last Update. False, with libcrypto's reason in *error, when any step
+  // failed: a digest is never made up.
+  bool Finish(std::string* hex, std::string* error);
 
  private:
-  void Blocks(const uint8_t* data, size_t count);
-  void Block(const uint8_t* block);
+  void Fail(const char* step);
 
-  bool use_cpu_;
-  std::array<uint32_t, 8> state_;
-  std::array<uint8_t, 64> buffer_{};
-  size_t buffered_ = 0;
-  uint64_t length_ = 0;  // bytes fed so far
+  struct FreeContext {
+    void operator()(EVP_MD_CTX* context) const;
+  };
+  std::unique_ptr<EVP_MD_CTX, FreeContext> context_;
+  bool finished_ = false;
+  std::string error_;  // the first failure; empty while all is well
 };
 
 }  // namespace vqrvfy::cli

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
-#include <vector>
+#include <span>
+#include <string_view>
 
 #include "layout/data_records.h"
 #include "layout/digits.h"
@@ -16,62 +16,81 @@ namespace vqrvfy::cli {
 namespace {
 
 namespace tr = transfer_record;
-constexpr size_t kLength = tr::kLength;
-constexpr size_t kLine = tr::kBytesInFile;
-constexpr size_t kType = tr::kType.offset;
-constexpr size_t kMaxProblems = 20;
+using Record = std::array<char, tr::kLength>;
 
-// Where the module stamps the provider's fields: record offset and width,
-// and the settings field copied there.
+constexpr size_t kType = tr::kType.offset;
+constexpr char kHeaderType = 'H';
+constexpr char kTrailerType = 'T';
+constexpr size_t kMaxProblems = 20;
+constexpr size_t kReadBuffer = 1 << 20;  // few, large reads
+
+// Where the module stamps a provider field in a record, and the settings
+// field it copies there.
 struct Stamp {
-  size_t at, width;
-  Field from;
+  Field to, from;
   const char* what;
-  Stamp(Field to, Field from, const char* what)
-      : at(to.offset), width(to.width), from(from), what(what) {}
 };
-const Stamp kHeaderStamps[] = {
+constexpr Stamp kHeaderStamps[] = {
     {tr::kHeaderFein, settings::kProviderFein, "FEIN"},
     {tr::kHeaderSuffix, settings::kFeinSuffix, "FEIN suffix"},
     {tr::kHeaderFtpId, settings::kProviderFtpId, "FTP ID"},
     {tr::kHeaderCode, settings::kHeaderCode, "header code"},
     {tr::kHeaderText1, settings::kHeaderText1, "header text 1"},
     {tr::kHeaderText2, settings::kHeaderText2, "header text 2"}};
-const Stamp kTrailerStamps[] = {
+constexpr Stamp kTrailerStamps[] = {
     {tr::kTrailerFein, settings::kProviderFein, "FEIN"},
     {tr::kTrailerSuffix, settings::kFeinSuffix, "FEIN suffix"},
     {tr::kTrailerFtpId, settings::kProviderFtpId, "FTP ID"},
     {tr::kTrailerCode, settings::kHeaderCode, "header code"},
     {tr::kTrailerText1, settings::kHeaderText1, "header text 1"},
     {tr::kTrailerText2, settings::kHeaderText2, "header text 2"}};
-const Stamp kDataStamps[] = {
+constexpr Stamp kDataStamps[] = {
     {tr::kDataFein, settings::kProviderFein, "FEIN"},
     {tr::kDataFtpId, settings::kProviderFtpId, "FTP ID"}};
-constexpr size_t kTrailerCountAt = tr::kTrailerCount.offset;
-constexpr size_t kTrailerCountWidth = tr::kTrailerCount.width;
 
-using Record = std::array<char, kLength>;
+// A kind of record as the module writes it: the fields it stamps, and
+// whether it carries a record count of its own.
+struct Kind {
+  std::span<const Stamp> stamps;
+  bool counted;
+};
+constexpr Kind kHeader{kHeaderStamps, false};
+constexpr Kind kTrailer{kTrailerStamps, true};
+constexpr Kind kData{kDataStamps, false};
+
+template <size_t N>
+std::string_view FieldOf(const std::array<char, N>& bytes, Field f) {
+  return {bytes.data() + f.offset, f.width};
+}
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-bool AllDigits(std::string_view s) {
-  uint64_t value;
-  return !s.empty() && ParseDigits(s, &value);
+// A count as a record count field shows it: at least its width in digits,
+// with leading zeros, never cut.
+std::string CountText(uint64_t count) {
+  std::string digits = std::to_string(count);
+  if (digits.size() >= kRecordCountWidth) return digits;
+  return std::string(kRecordCountWidth - digits.size(), '0') + digits;
 }
 
-// The input as the module reads it: lines ending in LF or CR LF, shorter
-// lines filled with blanks, blanks past 248 characters dropped.
-constexpr size_t kReadBuffer = 1 << 20;  // few, large reads
+Record Blank(char type) {
+  Record r;
+  r.fill(' ');
+  r[kType] = type;
+  return r;
+}
 
-// Opens `path` for reading through a buffer of kReadBuffer bytes; a name
-// that is not a regular file (a FIFO, a device) gives a failed stream.
-std::unique_ptr<std::istream> OpenLarge(const std::string& path, std::size_t buffer) {
+// Opens `path` for reading through a buffer of `buffer` bytes; a name that
+// is not a regular file (a FIFO, a device) gives a failed stream.
+std::unique_ptr<std::istream> OpenLarge(const std::string& path, size_t buffer) {
   int fd = -1;
   std::string error;
   if (OpenRegularFile(path, &fd, &error) != OpenResult::kOk) fd = -1;
   return std::make_unique<RegularFileStream>(fd, buffer);
 }
 
+// The input as the module reads it: lines ending in LF or CR LF, shorter
+// lines filled with blanks, characters past the record's length dropped.
 class InputReader {
  public:
   explicit InputReader(const std::string& path) : in_(OpenLarge(path, kReadBuffer)) {}
@@ -84,7 +103,7 @@ class InputReader {
     }
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     r->fill(' ');
-    line_.copy(r->data(), line_.size() < kLength ? line_.size() : kLength);
+    line_.copy(r->data(), std::min(line_.size(), tr::kLength));
     return true;
   }
 
@@ -93,59 +112,212 @@ class InputReader {
   std::string line_;
 };
 
-class Checker {
+// Keeps the problems found, the first kMaxProblems of them in full.
+class Problems {
  public:
-  Checker(const SettingsRecord& settings, StagedCheck* out)
-      : settings_(settings), out_(out) {}
-
-  void Problem(std::string text) {
+  explicit Problems(StagedCheck* out) : out_(out) {}
+  void Add(std::string text) {
     if (out_->problems.size() < kMaxProblems) out_->problems.push_back(std::move(text));
     else ++dropped_;
   }
-  size_t dropped() const { return dropped_; }
-
-  void Stamps(uint64_t n, const char* kind, const Record& r,
-              const Stamp* stamps, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const Stamp& s = stamps[i];
-      std::string_view found(r.data() + s.at, s.width);
-      std::string_view want(settings_.data() + s.from.offset, s.from.width);
-      if (found != want) {
-        Problem("record " + std::to_string(n) + " (" + kind + "): " + s.what +
-                " at offset " + std::to_string(s.at) + " is " + Quoted(found) +
-                ", expected " + Quoted(want) + " from the settings and the FEIN table");
-      }
-    }
-  }
-
-  // Characters outside the stamped fields must be `want`'s.
-  void Same(uint64_t n, const char* kind, const Record& found, const Record& want,
-            const Stamp* stamps, size_t count, bool count_field) {
-    // Most records match: compare the whole record first, with the stamped
-    // fields taken from `found`.
-    Record expected = want;
-    for (size_t i = 0; i < count; ++i) {
-      std::copy_n(found.data() + stamps[i].at, stamps[i].width,
-                  expected.data() + stamps[i].at);
-    }
-    if (count_field) {
-      std::copy_n(found.data() + kTrailerCountAt, kTrailerCountWidth,
-                  expected.data() + kTrailerCountAt);
-    }
-    if (found == expected) return;
-    size_t at = 0;
-    while (found[at] == expected[at]) ++at;
-    Problem("record " + std::to_string(n) + " (" + kind + ") at offset " +
-            std::to_string(at) + " holds " +
-            Quoted(std::string_view(found.data() + at, 1)) + ", expected " +
-            Quoted(std::string_view(want.data() + at, 1)) +
-            (kind[0] == 'i' || kind[0] == 'g' ? "" : " as in the input"));
+  void Summarize() {
+    if (dropped_ == 0) return;
+    out_->problems.push_back("... and " + std::to_string(dropped_) +
+                             " more differences");
   }
 
  private:
-  const SettingsRecord& settings_;
   StagedCheck* out_;
   size_t dropped_ = 0;
+};
+
+// Compares record `n` of the staged file with `want`, the record it must
+// be: the provider's fields where `kind` has them stamped, want's
+// characters everywhere else (but a trailer's count, checked on its own).
+class RecordCompare {
+ public:
+  RecordCompare(const SettingsRecord& settings, Problems* problems)
+      : settings_(settings), problems_(problems) {}
+
+  void Compare(uint64_t n, const char* name, const Record& found,
+               const Record& want, const Kind& kind, bool from_input) {
+    Stamps(n, name, found, kind);
+    Rest(n, name, found, want, kind, from_input);
+  }
+
+ private:
+  void Stamps(uint64_t n, const char* name, const Record& r, const Kind& kind) {
+    for (const Stamp& s : kind.stamps) {
+      std::string_view found = FieldOf(r, s.to);
+      std::string_view want = FieldOf(settings_, s.from);
+      if (found == want) continue;
+      problems_->Add("record " + std::to_string(n) + " (" + name + "): " + s.what +
+                     " at offset " + std::to_string(s.to.offset) + " is " +
+                     Quoted(found) + ", expected " + Quoted(want) +
+                     " from the settings and the FEIN table");
+    }
+  }
+
+  void Rest(uint64_t n, const char* name, const Record& found, const Record& want,
+            const Kind& kind, bool from_input) {
+    // Most records match: compare the whole record at once, with the
+    // stamped fields taken from `found`.
+    Record expected = want;
+    auto keep = [&](Field f) {
+      std::copy_n(found.data() + f.offset, f.width, expected.data() + f.offset);
+    };
+    for (const Stamp& s : kind.stamps) keep(s.to);
+    if (kind.counted) keep(tr::kTrailerCount);
+    if (found == expected) return;
+    size_t at = 0;
+    while (found[at] == expected[at]) ++at;
+    problems_->Add("record " + std::to_string(n) + " (" + name + ") at offset " +
+                   std::to_string(at) + " holds " + Quoted({&found[at], 1}) +
+                   ", expected " + Quoted({&want[at], 1}) +
+                   (from_input ? " as in the input" : ""));
+  }
+
+  const SettingsRecord& settings_;
+  Problems* problems_;
+};
+
+// The staged file line by line, against the input read alongside.
+class StagedWalk {
+ public:
+  StagedWalk(const std::string& input_path, const SettingsRecord& settings,
+             StagedCheck* out, Problems* problems)
+      : out_(out), problems_(problems), compare_(settings, problems),
+        input_(input_path) {
+    have_in_ = input_.Next(&in_);
+    out_->header_inserted = !have_in_ || in_[kType] != kHeaderType;
+  }
+
+  // One line of `got` bytes (at most tr::kBytesInFile); false when it is
+  // cut short, which ends the file.
+  bool Line(const char* line, size_t got) {
+    uint64_t n = ++out_->records;
+    if (got < tr::kBytesInFile) {
+      problems_->Add("the file ends in a line of " + std::to_string(got) +
+                     " bytes; every line is " + std::to_string(tr::kLength) +
+                     " characters and CR LF");
+      return false;
+    }
+    LineEnds(n, line);
+    Record r;
+    std::copy_n(line, tr::kLength, r.begin());
+    if (r[kType] == kTrailerType) {
+      last_trailer_line_ = n;
+      out_->trailer_count = FieldOf(r, tr::kTrailerCount);
+    }
+    OneRecord(n, r);
+    return true;
+  }
+
+  // After the last line: what is missing, and the last trailer's count.
+  void End() {
+    if (have_in_) {
+      problems_->Add("the staged file ends after " + std::to_string(out_->records) +
+                     " records, before the input does");
+    } else if (!input_trailer_ && !out_->trailer_generated && out_->records > 0) {
+      problems_->Add("the input has no trailer and none was generated");
+    }
+    if (last_trailer_line_ == 0) {
+      problems_->Add("the staged file has no trailer");
+    } else if (out_->trailer_count != CountText(out_->records)) {
+      problems_->Add("the last trailer (record " + std::to_string(last_trailer_line_) +
+                     ") counts " + Quoted(out_->trailer_count) +
+                     " records; the file holds " + std::to_string(out_->records));
+    }
+  }
+
+ private:
+  void LineEnds(uint64_t n, const char* line) {
+    const std::string length = std::to_string(tr::kLength);
+    if (line[tr::kLength] != '\r' || line[tr::kLength + 1] != '\n') {
+      problems_->Add("line " + std::to_string(n) + " does not end in CR LF after " +
+                     length + " characters");
+    }
+    const char* end = line + tr::kLength;
+    const char* cut = std::find_if(line, end, [](char c) { return c == '\r' || c == '\n'; });
+    if (cut != end) {
+      problems_->Add("line " + std::to_string(n) + " breaks at character " +
+                     std::to_string(cut - line + 1) + "; every line is " + length +
+                     " characters");
+    }
+  }
+
+  // The records the module adds come first; every other one has its
+  // counterpart in the input.
+  void OneRecord(uint64_t n, const Record& r) {
+    if (n == 1 && out_->header_inserted) {
+      InsertedHeader(r);
+    } else if (!have_in_ && !input_trailer_ && !out_->trailer_generated) {
+      GeneratedTrailer(n, r);
+    } else if (!have_in_) {
+      problems_->Add("record " + std::to_string(n) + " has no counterpart in the input");
+    } else {
+      AgainstInput(n, r);
+      have_in_ = input_.Next(&in_);
+    }
+  }
+
+  void InsertedHeader(const Record& r) {
+    if (r[kType] != kHeaderType) {
+      problems_->Add("record 1 is not a header: the input has none, so one "
+                     "must be inserted");
+    }
+    compare_.Compare(1, "inserted header", r, Blank(kHeaderType), kHeader, false);
+  }
+
+  void GeneratedTrailer(uint64_t n, const Record& r) {
+    out_->trailer_generated = true;
+    if (r[kType] != kTrailerType) {
+      problems_->Add("record " + std::to_string(n) +
+                     " is not a trailer: the input has none, so one must be "
+                     "generated");
+    }
+    compare_.Compare(n, "generated trailer", r, Blank(kTrailerType), kTrailer, false);
+  }
+
+  void AgainstInput(uint64_t n, const Record& r) {
+    const char type = r[kType], in_type = in_[kType];
+    auto framing = [](char t) { return t == kHeaderType || t == kTrailerType; };
+    if (type != in_type && (framing(type) || framing(in_type))) {
+      problems_->Add("record " + std::to_string(n) + " has type " +
+                     Quoted({&type, 1}) + ", the input's " + Quoted({&in_type, 1}));
+    } else if (in_type == kHeaderType) {
+      compare_.Compare(n, "header", r, in_, kHeader, true);
+    } else if (in_type == kTrailerType) {
+      input_trailer_ = true;
+      compare_.Compare(n, "trailer", r, in_, kTrailer, true);
+      TrailerCount(n, r);
+    } else {
+      compare_.Compare(n, "data", r, in_, kData, true);
+    }
+  }
+
+  // The input's count, one more when the module inserted the header.
+  void TrailerCount(uint64_t n, const Record& r) {
+    std::string want(FieldOf(in_, tr::kTrailerCount));
+    uint64_t counted = 0;
+    if (out_->header_inserted && ParseDigits(want, &counted)) {
+      want = CountText(counted + 1);
+    }
+    std::string_view found = FieldOf(r, tr::kTrailerCount);
+    if (found != want) {
+      problems_->Add("record " + std::to_string(n) + " (trailer) counts " +
+                     Quoted(found) + ", expected " + Quoted(want));
+    }
+  }
+
+  StagedCheck* out_;
+  Problems* problems_;
+  RecordCompare compare_;
+  InputReader input_;
+  Record in_{};
+  bool have_in_ = false;
+  bool input_trailer_ = false;
+  uint64_t last_trailer_line_ = 0;
 };
 
 }  // namespace
@@ -154,8 +326,7 @@ SettingsRecord ExpectedStamps(const SettingsRecord& settings,
                               const std::string& fein_table, bool* in_table) {
   SettingsRecord expected = settings;
   *in_table = false;
-  std::string id(settings.data() + settings::kProviderFtpId.offset,
-                 settings::kProviderFtpId.width);
+  std::string id(FieldOf(settings, settings::kProviderFtpId));
   for (char& c : id) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   std::unique_ptr<std::istream> table = OpenLarge(fein_table, 1 << 16);
   std::string line;
@@ -180,137 +351,26 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
                             const std::string& input_path,
                             const SettingsRecord& settings) {
   StagedCheck out;
-  Checker check(settings, &out);
-  std::unique_ptr<std::istream> staged_stream = OpenLarge(staged_path, kReadBuffer);
-  std::istream& staged = *staged_stream;
-  if (!staged) {
+  std::unique_ptr<std::istream> staged = OpenLarge(staged_path, kReadBuffer);
+  if (!*staged) {
     out.problems.push_back("cannot read " + staged_path);
     return out;
   }
-  InputReader input(input_path);
-  Record in{};
-  bool have_in = input.Next(&in);
-  out.header_inserted = !have_in || in[kType] != 'H';
-  bool input_trailer = false;
-  bool expect_generated = false;  // the input ended without a trailer
+  Problems problems(&out);
+  StagedWalk walk(input_path, settings, &out, &problems);
   Sha256 sha;
-  char line[kLine];
-  uint64_t last_trailer_line = 0;
-
+  char line[tr::kBytesInFile];
   for (;;) {
-    staged.read(line, kLine);
-    size_t got = size_t(staged.gcount());
+    staged->read(line, sizeof line);
+    size_t got = size_t(staged->gcount());
     sha.Update(line, got);
     out.size += got;
-    if (got == 0) break;
-    uint64_t n = ++out.records;
-    if (got < kLine) {
-      check.Problem("the file ends in a line of " + std::to_string(got) +
-                    " bytes; every line is 248 characters and CR LF");
-      break;
-    }
-    if (line[kLength] != '\r' || line[kLength + 1] != '\n') {
-      check.Problem("line " + std::to_string(n) +
-                    " does not end in CR LF after 248 characters");
-    }
-    Record r;
-    std::copy(line, line + kLength, r.begin());
-    const void* cr = std::memchr(r.data(), '\r', kLength);
-    const void* lf = std::memchr(r.data(), '\n', kLength);
-    if (cr != nullptr || lf != nullptr) {
-      const char* at = static_cast<const char*>(
-          cr == nullptr ? lf : lf == nullptr ? cr : std::min(cr, lf));
-      check.Problem("line " + std::to_string(n) + " breaks at character " +
-                    std::to_string(at - r.data() + 1) +
-                    "; every line is 248 characters");
-    }
-    if (r[kType] == 'T') {
-      last_trailer_line = n;
-      out.trailer_count.assign(r.data() + kTrailerCountAt, kTrailerCountWidth);
-    }
-
-    Record blank;
-    blank.fill(' ');
-    if (n == 1 && out.header_inserted) {
-      blank[kType] = 'H';
-      if (r[kType] != 'H') {
-        check.Problem("record 1 is not a header: the input has none, so one "
-                      "must be inserted");
-      }
-      check.Stamps(n, "inserted header", r, kHeaderStamps, 6);
-      check.Same(n, "inserted header", r, blank, kHeaderStamps, 6, false);
-      continue;
-    }
-    if (!have_in && !input_trailer && !expect_generated) {
-      expect_generated = true;
-      out.trailer_generated = true;
-      blank[kType] = 'T';
-      if (r[kType] != 'T') {
-        check.Problem("record " + std::to_string(n) +
-                      " is not a trailer: the input has none, so one must be "
-                      "generated");
-      }
-      check.Stamps(n, "generated trailer", r, kTrailerStamps, 6);
-      check.Same(n, "generated trailer", r, blank, kTrailerStamps, 6, true);
-      continue;
-    }
-    if (!have_in) {
-      check.Problem("record " + std::to_string(n) +
-                    " has no counterpart in the input");
-      continue;
-    }
-    if (r[kType] != in[kType] && (r[kType] == 'H' || r[kType] == 'T' ||
-                                  in[kType] == 'H' || in[kType] == 'T')) {
-      check.Problem("record " + std::to_string(n) + " has type " +
-                    Quoted(std::string_view(&r[kType], 1)) + ", the input's " +
-                    Quoted(std::string_view(&in[kType], 1)));
-    } else if (in[kType] == 'H') {
-      check.Stamps(n, "header", r, kHeaderStamps, 6);
-      check.Same(n, "header", r, in, kHeaderStamps, 6, false);
-    } else if (in[kType] == 'T') {
-      input_trailer = true;
-      check.Stamps(n, "trailer", r, kTrailerStamps, 6);
-      check.Same(n, "trailer", r, in, kTrailerStamps, 6, true);
-      std::string want(in.data() + kTrailerCountAt, kTrailerCountWidth);
-      if (out.header_inserted && AllDigits(want)) {
-        // The inserted header is one more record than the input counted.
-        std::string up = std::to_string(std::stoull(want) + 1);
-        want = std::string(kTrailerCountWidth - up.size(), '0') + up;
-      }
-      std::string_view found(r.data() + kTrailerCountAt, kTrailerCountWidth);
-      if (found != want) {
-        check.Problem("record " + std::to_string(n) + " (trailer) counts " +
-                      Quoted(found) + ", expected " + Quoted(want));
-      }
-    } else {
-      check.Stamps(n, "data", r, kDataStamps, 2);
-      check.Same(n, "data", r, in, kDataStamps, 2, false);
-    }
-    have_in = input.Next(&in);
+    if (got == 0 || !walk.Line(line, got)) break;
   }
-
-  if (have_in) {
-    check.Problem("the staged file ends after " + std::to_string(out.records) +
-                  " records, before the input does");
-  } else if (!input_trailer && !out.trailer_generated && out.records > 0) {
-    check.Problem("the input has no trailer and none was generated");
-  }
-  if (last_trailer_line == 0) {
-    check.Problem("the staged file has no trailer");
-  } else {
-    std::string counted = std::to_string(out.records);
-    counted = std::string(counted.size() < 8 ? 8 - counted.size() : 0, '0') + counted;
-    if (out.trailer_count != counted) {
-      check.Problem("the last trailer (record " + std::to_string(last_trailer_line) +
-                    ") counts " + Quoted(out.trailer_count) + " records; the file holds " +
-                    std::to_string(out.records));
-    }
-  }
-  if (check.dropped() > 0) {
-    out.problems.push_back("... and " + std::to_string(check.dropped()) +
-                           " more differences");
-  }
-  out.sha256 = sha.HexDigest();
+  walk.End();
+  std::string digest_error;
+  if (!sha.Finish(&out.sha256, &digest_error)) problems.Add(digest_error);
+  problems.Summarize();
   out.ok = out.problems.empty();
   return out;
 }

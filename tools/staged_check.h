@@ -24,18 +24,18 @@ struct StagedCheck {
   std::vector<std::string> problems;
 };
 
-// Checks that every line of `staged` is 248 characters and CR LF, that the
-// last trailer's count equals the lines, that every record carries the
-// provider fields of `settings` where the module stamps them, and that
+// Checks that every line of `staged` is one transfer record and CR LF,
+// that the last trailer's count equals the lines, that every record carries
+// the provider fields of `settings` where the module stamps them, and that
 // every other character is the input's (`input`, the transfer file as the
-// module read it).
+// module read it). The module's code takes no part: the layouts alone.
 StagedCheck CheckStagedFile(const std::string& staged, const std::string& input,
                             const SettingsRecord& settings);
 
 // The provider fields the staged file must carry: those of `settings`, but
-// the FEIN and suffix of the provider's line in the FEIN table file (lines
-// of FTP ID (0,8), FEIN (9,9), suffix (19,2)) when it has one, since the
-// module stamps what it found there. *in_table tells whether it had one.
+// the FEIN and suffix of the provider's line in the FEIN table file
+// (layout/fein_record.h) when it has one, since the module stamps what it
+// found there. *in_table tells whether it had one.
 SettingsRecord ExpectedStamps(const SettingsRecord& settings,
                               const std::string& fein_table, bool* in_table);
 

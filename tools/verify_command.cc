@@ -112,6 +112,128 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
   return kExitOk;
 }
 
+// The module reads FTPQDA.CFG itself; a folder, FIFO, device or link loop
+// in its place is no settings file, and a FIFO would stall the run.
+int CheckSettingsFile(bool json, Outcome* outcome) {
+  bool no_settings = false;
+  std::string error =
+      NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
+  if (!error.empty() && !no_settings) {
+    return ReportError(kExitFailed,
+                       error + "; the module needs a settings file there (make "
+                               "one with 'vqrvfy settings init --force' once it "
+                               "is removed)",
+                       json);
+  }
+  if (no_settings) {
+    outcome->notes.push_back("there is no FTPQDA.CFG in " + outcome->work_dir +
+                             ", so the module ran with blank settings (make one "
+                             "with 'vqrvfy settings init')");
+  }
+  return kExitOk;
+}
+
+// The working folder: entered, short enough for the module's paths, held
+// for a transfer run, and its FTPQDA.CFG a settings file or none. 0 or an
+// exit status.
+int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
+                   Outcome* outcome) {
+  std::string error;
+  int status = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir, &error);
+  if (status != kExitOk) return ReportError(status, error, cl.json);
+  size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
+  if (outcome->work_dir.size() > limit) {
+    return ReportError(kExitFailed,
+                       "the working folder " + outcome->work_dir + " is " +
+                           std::to_string(outcome->work_dir.size()) +
+                           " characters long; the module's paths allow at most " +
+                           std::to_string(limit) +
+                           " here (use -C with a shorter folder)",
+                       cl.json);
+  }
+  // The folder stays ours through the run and the check of the upload file
+  // that follows it: no other run can replace the file in between.
+  if (transfer) {
+    status = HoldWorkDir(outcome->work_dir, &error);
+    if (status != kExitOk) return ReportError(status, error, cl.json);
+  }
+  return CheckSettingsFile(cl.json, outcome);
+}
+
+// The data file under a folder and name that fit the module's fields.
+// 0 or an exit status.
+int PrepareData(const std::string& given, const std::string& invoked_in, bool json,
+                ScratchFolder* scratch, InputFile* input, Outcome* outcome) {
+  std::string error;
+  int status = PrepareInput(
+      given, invoked_in, [scratch](std::string* why) { return scratch->Path(why); },
+      input, &error);
+  if (status != kExitOk) return ReportError(status, error, json);
+  if (input->linked) scratch->Add(input->folder + "/" + input->name);
+  if (input->size > kMaxFileSize) {
+    outcome->notes.push_back("the file is larger than the 8 digits of FileSize; "
+                             "the module was told 99999999 bytes, so its "
+                             "percentage runs behind");
+  }
+  return kExitOk;
+}
+
+// One call of VQRVFY, its dialogs received here; the session is closed
+// after it.
+void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
+                bool transfer, bool json, Outcome* outcome) {
+  CommandDialogs dialogs(json);
+  dialogs.Install();
+  SkipPauseWhenUnattended();
+  auto blocks = std::make_unique<HostBlocks>();
+  FillBlocks({o.result_file ? '2' : '1', o.file_type, input.folder, input.name,
+              input.size < kMaxFileSize ? input.size : kMaxFileSize, session},
+             blocks.get());
+  VQRVFY(blocks->transfer_control.data(), blocks->host_status.data(),
+         blocks->report_text.data());
+  dialogs.Finish();
+  if (transfer) FtpCloseSession(session);
+  outcome->call = ReadBlocks(*blocks);
+  outcome->messages = dialogs.messages();
+}
+
+// After 'U': the staged file checked against the input and the provider
+// fields it must carry.
+void CheckUpload(const std::string& input_path, Outcome* outcome) {
+  SettingsRecord settings_after;
+  FileStatus shared;
+  ReadSettings(Platform::Default(), &shared, &settings_after);
+  bool in_table = false;
+  SettingsRecord expected = ExpectedStamps(
+      settings_after, outcome->work_dir + "/" + kFeinTableFileName, &in_table);
+  if (in_table && expected != settings_after) {
+    outcome->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
+                             "the FEIN table gives the provider");
+  }
+  outcome->checked = true;
+  outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);
+}
+
+// The exit status from the result code (and the check after 'U').
+void Conclude(const std::string& input_path, bool transfer, Outcome* outcome) {
+  const CallOutcome& call = outcome->call;
+  bool staged = transfer && call.name == kUploadFileName;
+  if (staged) outcome->upload_path = call.folder + "/" + call.name;
+  if (call.result == 'U') {
+    CheckUpload(input_path, outcome);
+    outcome->exit_status = outcome->check.ok ? kExitOk : kExitFailed;
+  } else if (call.result == ' ') {
+    outcome->exit_status = kExitOk;
+  } else {
+    outcome->exit_status = kExitFailed;
+    if (staged) {
+      outcome->notes.push_back("the module wrote " + outcome->upload_path +
+                               ", but the run failed: do not send it");
+      outcome->upload_path.clear();
+    }
+  }
+}
+
 }  // namespace
 
 int RunVerify(const CommandLine& cl) {
@@ -120,109 +242,26 @@ int RunVerify(const CommandLine& cl) {
   outcome.file = o.file;
   outcome.result_file = o.result_file;
   outcome.file_type = o.file_type;
-  const char mode = o.result_file ? '2' : '1';
-  const bool transfer = mode == '1' && o.file_type == '1';
+  const bool transfer = !o.result_file && o.file_type == '1';
 
-  const bool json = cl.json;
-  auto fail = [json](const std::string& why) {
-    return ReportError(kExitFailed, why, json);
-  };
-  std::string invoked_in, error;
-  int status = EnterWorkDir(cl.directory, &invoked_in, &outcome.work_dir, &error);
-  if (status != kExitOk) return ReportError(status, error, json);
-  size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
-  if (outcome.work_dir.size() > limit) {
-    return fail("the working folder " + outcome.work_dir + " is " +
-                std::to_string(outcome.work_dir.size()) +
-                " characters long; the module's paths allow at most " +
-                std::to_string(limit) + " here (use -C with a shorter folder)");
-  }
-  // The folder stays ours through the run and the check of the upload file
-  // that follows it: no other run can replace the file in between.
-  if (transfer) {
-    status = HoldWorkDir(outcome.work_dir, &error);
-    if (status != kExitOk) return ReportError(status, error, json);
-  }
-  // The module reads FTPQDA.CFG itself; a folder, FIFO, device or link
-  // loop in its place is no settings file, and a FIFO would stall the run.
-  bool no_settings = false;
-  error = NotRegularFile(outcome.work_dir + "/" + settings::kFileName, &no_settings);
-  if (!error.empty() && !no_settings) {
-    return fail(error + "; the module needs a settings file there (make one "
-                        "with 'vqrvfy settings init --force' once it is "
-                        "removed)");
-  }
-  if (no_settings) {
-    outcome.notes.push_back("there is no FTPQDA.CFG in " + outcome.work_dir +
-                            ", so the module ran with blank settings (make one "
-                            "with 'vqrvfy settings init')");
-  }
-
-  ScratchFolder scratch;
+  std::string invoked_in;
+  int status = PrepareWorkDir(cl, transfer, &invoked_in, &outcome);
+  if (status != kExitOk) return status;
+  ScratchFolder scratch;  // kept until the end: the module reads through it
   InputFile input;
-  status = PrepareInput(
-      o.file, invoked_in, [&scratch](std::string* why) { return scratch.Path(why); },
-      &input, &error);
-  if (status != kExitOk) return ReportError(status, error, json);
-  if (input.linked) scratch.Add(input.folder + "/" + input.name);
-  if (input.size > kMaxFileSize) {
-    outcome.notes.push_back("the file is larger than the 8 digits of FileSize; "
-                            "the module was told 99999999 bytes, so its "
-                            "percentage runs behind");
-  }
-
+  status = PrepareData(o.file, invoked_in, cl.json, &scratch, &input, &outcome);
+  if (status != kExitOk) return status;
   int32_t session = 0;
   if (transfer) {
-    status = OpenSession(o, json, invoked_in, outcome.work_dir, &outcome, &session);
+    status = OpenSession(o, cl.json, invoked_in, outcome.work_dir, &outcome, &session);
     if (status != kExitOk) return status;
   } else if (!o.server.empty()) {
     outcome.notes.push_back("--server was not used: only a transfer file of "
                             "file type 1 needs the FEIN table");
   }
-
-  CommandDialogs dialogs(json);
-  dialogs.Install();
-  SkipPauseWhenUnattended();
-  auto blocks = std::make_unique<HostBlocks>();
-  FillBlocks({mode, o.file_type, input.folder, input.name,
-              input.size < kMaxFileSize ? input.size : kMaxFileSize, session},
-             blocks.get());
-  VQRVFY(blocks->transfer_control.data(), blocks->host_status.data(),
-         blocks->report_text.data());
-  dialogs.Finish();
-  if (transfer) FtpCloseSession(session);
-
-  outcome.call = ReadBlocks(*blocks);
-  outcome.messages = dialogs.messages();
-  bool staged = transfer && outcome.call.name == kUploadFileName;
-  if (staged) outcome.upload_path = outcome.call.folder + "/" + outcome.call.name;
-
-  if (outcome.call.result == 'U') {
-    SettingsRecord settings_after;
-    FileStatus shared;
-    ReadSettings(Platform::Default(), &shared, &settings_after);
-    bool in_table = false;
-    SettingsRecord expected =
-        ExpectedStamps(settings_after, outcome.work_dir + "/" + kFeinTableFileName,
-                       &in_table);
-    if (in_table && expected != settings_after) {
-      outcome.notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
-                              "the FEIN table gives the provider");
-    }
-    outcome.checked = true;
-    outcome.check = CheckStagedFile(outcome.upload_path, input.path, expected);
-    outcome.exit_status = outcome.check.ok ? kExitOk : kExitFailed;
-  } else if (outcome.call.result == ' ') {
-    outcome.exit_status = kExitOk;
-  } else {
-    outcome.exit_status = kExitFailed;
-    if (staged) {
-      outcome.notes.push_back("the module wrote " + outcome.upload_path +
-                              ", but the run failed: do not send it");
-      outcome.upload_path.clear();
-    }
-  }
-  PrintOutcome(outcome, json, stdout);
+  CallModule(o, input, session, transfer, cl.json, &outcome);
+  Conclude(input.path, transfer, &outcome);
+  PrintOutcome(outcome, cl.json, stdout);
   return outcome.exit_status;
 }
 

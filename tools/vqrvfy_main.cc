@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/command_line.h"
+#include "tools/help_text.h"
 #include "tools/interrupt.h"
 #include "tools/report.h"
 #include "tools/settings_command.h"

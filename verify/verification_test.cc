@@ -25,49 +25,16 @@ using test::WriteFile;
 const std::string kTable = "PROV0001 123456789 AB\r\n";
 
 // The identity stamped from the settings and the table.
-std::string Stamped(std::string r) {
-  switch (r[13]) {
-    case 'H':
-      r.replace(0, 11, "123456789AB");
-      r.replace(16, 8, "prov0001");
-      r.replace(24, 9, "HCODE0001");
-      r.replace(33, 40, "HEADER TEXT ONE                         ");
-      r.replace(73, 40, "HEADER TEXT TWO                         ");
-      break;
-    case 'T':
-      r.replace(0, 11, "123456789AB");
-      r.replace(22, 8, "prov0001");
-      r.replace(30, 9, "HCODE0001");
-      r.replace(39, 40, "HEADER TEXT ONE                         ");
-      r.replace(79, 40, "HEADER TEXT TWO                         ");
-      break;
-    default:
-      r.replace(231, 17, "123456789prov0001");
-  }
-  return r;
-}
+const test::Provider kProvider = {"123456789",       "AB",
+                                  "prov0001",        "HCODE0001",
+                                  "HEADER TEXT ONE", "HEADER TEXT TWO"};
 
-std::string InsertedHeader() {
-  std::string r(248, ' ');
-  r[13] = 'H';
-  return Stamped(r);
-}
-
-std::string GeneratedTrailer(int count) {
-  std::string r(248, ' ');
-  r[13] = 'T';
-  char c[32];
-  std::snprintf(c, sizeof c, "%08d", count);
-  r.replace(14, 8, c);
-  return Stamped(r);
-}
-
+std::string Stamped(std::string r) { return test::Stamped(std::move(r), kProvider); }
+std::string InsertedHeader() { return Stamped(TransferHeader(' ')); }
+std::string GeneratedTrailer(int count) { return Stamped(TransferTrailer(count, ' ')); }
 std::string Counted(std::string trailer, int count) {
-  char c[32];
-  std::snprintf(c, sizeof c, "%08d", count);
-  return trailer.replace(14, 8, c);
+  return test::WithCount(std::move(trailer), count);
 }
-
 
 struct Outcome {
   HostBlocks blocks;
@@ -410,17 +377,7 @@ TEST(ExpectedRecordCount, RoundsHalfUp) {
 
 // ---- Result files --------------------------------------------------------
 
-std::string ResultRecord(char type, uint64_t count = 0) {
-  std::string r(300, 'r');
-  r[13] = 'T';  // offset 13 means nothing in a result record
-  r[20] = type;
-  if (type == 'T') {
-    char c[32];
-    std::snprintf(c, sizeof c, "%08llu", static_cast<unsigned long long>(count));
-    r.replace(21, 8, c);
-  }
-  return r;
-}
+using test::ResultRecord;
 
 struct ResultCase {
   const char* name;

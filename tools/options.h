@@ -1,0 +1,34 @@
+// The options of the command line, one table for the parser and the help
+// alike: the help names exactly the options the parser takes.
+#ifndef VQRVFY_TOOLS_OPTIONS_H_
+#define VQRVFY_TOOLS_OPTIONS_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vqrvfy::cli {
+
+// The command an option belongs to.
+enum class Scope { kEvery, kVerify, kSettings };
+
+struct ParseState;  // a parse in progress (command_line.cc)
+
+struct CommandOption {
+  std::string_view flag;        // "--server"
+  std::string_view short_flag;  // "-C", or empty
+  std::string_view value;       // the value as the help names it; empty: none
+  Scope scope;
+  std::string_view about;       // the help's explanation
+  // Takes the option, named as typed, with its value; false with the reason.
+  bool (*take)(ParseState* state, const std::string& name,
+               const std::string& value, std::string* error);
+};
+
+// Every option, the settings fields (tools/settings_fields.h) aside, in the
+// order the help gives them.
+std::span<const CommandOption> Options();
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_TOOLS_OPTIONS_H_

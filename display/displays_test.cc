@@ -32,6 +32,37 @@ TEST(RecordDisplay, LinesForKnownAndUnknownPanels) {
             "{\"panel\":\"FTPTYPES\",\"mode\":0}");
 }
 
+// The record display's own rule for each byte: printable ASCII as itself,
+// the four JSON escapes, every other byte (0x80-0xFF read as Latin-1) as
+// \u00XX. It never writes invalid UTF-8 and never throws.
+TEST(RecordDisplay, EveryByteHasOneSpelling) {
+  const std::pair<unsigned char, const char*> cases[] = {
+      {0x01, "\\u0001"}, {0x09, "\\u0009"}, {0x0A, "\\n"},
+      {0x0D, "\\r"},     {0x1A, "\\u001A"}, {0x1F, "\\u001F"}, {0x20, " "},
+      {0x22, "\\\""},   {0x2F, "/"},        {0x5C, "\\\\"},   {0x7E, "~"},
+      {0x7F, "\\u007F"}, {0x80, "\\u0080"}, {0xA0, "\\u00A0"}, {0xC3, "\\u00C3"},
+      {0xFF, "\\u00FF"},
+  };
+  Panel error = MakeErrorDialog();
+  const PanelView view{error.block.data(), error.definition.data(), error.work.data(),
+                       error.data.data()};
+  for (const auto& [byte, spelled] : cases) {
+    SetMessage(error, std::string(1, char(byte)) + "|");
+    EXPECT_EQ(RecordLine(view),
+              std::string("{\"panel\":\"FTPERROR\",\"mode\":0,\"title\":\"Error!\","
+                          "\"message\":\"") + spelled + "|\"}")
+        << int(byte);
+  }
+  // A NUL ends the message.
+  SetMessage(error, std::string("a\0|", 3));
+  EXPECT_NE(RecordLine(view).find("\"message\":\"a\"}"), std::string::npos);
+  // Every one of the 256 bytes gives plain ASCII.
+  for (int b = 0; b < 256; ++b) {
+    SetMessage(error, std::string(1, char(b)));
+    for (unsigned char c : RecordLine(view)) EXPECT_LT(c, 0x80) << b;
+  }
+}
+
 TEST(RecordDisplay, AppendsOneLinePerCallAndNeverTruncates) {
   ScratchFolder folder;
   test::WriteFile("rec.jsonl", "{\"earlier\":1}\n");

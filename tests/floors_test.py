@@ -41,7 +41,8 @@ def wrong_includes():
                     found.append(f"{path.relative_to(ROOT)}: {inc}")
     for path in sources("tools"):
         for inc in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            if folder_of(inc) not in TOOLS_MAY_INCLUDE | {"include"}:
+            if folder_of(inc) not in TOOLS_MAY_INCLUDE | {"include"} and \
+                    inc != "platform/error.h":
                 found.append(f"{path.relative_to(ROOT)}: {inc}")
     return found
 

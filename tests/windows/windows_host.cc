@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/settings_record.h"
+#include "tests/test_records.h"
 #include "vqrvfy.h"
 
 namespace {
@@ -156,17 +158,18 @@ std::string Visible(const std::string& s) {
 // Bytes that are not the module's hold CR LF, a lone LF and 0x1A, which a
 // file opened in text mode would change or stop at.
 std::string Settings() {
-  std::string s(2721, '.');
+  namespace st = vqrvfy::settings;
+  std::string s(st::kSize, '.');
   auto put = [&](size_t at, const std::string& v) { s.replace(at, v.size(), v); };
-  put(0, "TRANSFER FILE                 ");
-  put(30, "RESULT FILE                   ");
+  vqrvfy::test::PutField(&s, st::FileTypeDescription(1), "TRANSFER FILE");
+  vqrvfy::test::PutField(&s, st::FileTypeDescription(2), "RESULT FILE");
   put(200, "\r\n\n\x1A\r");
-  put(2265, "PROV0001");
-  put(2281, "HEADER TEXT ONE                         ");
-  put(2321, "HEADER TEXT TWO                         ");
-  put(2400, "000000000");
-  put(2409, "00");
-  put(2411, "HCODE0001");
+  vqrvfy::test::PutField(&s, st::kProviderFtpId, "PROV0001");
+  vqrvfy::test::PutField(&s, st::kHeaderText1, "HEADER TEXT ONE");
+  vqrvfy::test::PutField(&s, st::kHeaderText2, "HEADER TEXT TWO");
+  vqrvfy::test::PutField(&s, st::kProviderFein, "000000000");
+  vqrvfy::test::PutField(&s, st::kFeinSuffix, "00");
+  vqrvfy::test::PutField(&s, st::kHeaderCode, "HCODE0001");
   put(2700, "\x1A\r\n");
   return s;
 }
@@ -183,15 +186,12 @@ std::string FeinTable(const char* line_end) {
 
 constexpr char kRemoteTable[] = "'QDA.PZELKVQR.CLNC'";
 
+// The shared builder's data record; record 2 also holds a byte that text
+// mode would cut (0x1A), and a lone CR and a Latin-1 byte that must pass
+// unchanged.
 std::string DataRecord(int n) {
-  char head[16];
-  std::snprintf(head, sizeof head, "DATA%09d", n);
-  std::string r(248, 'd');
-  r.replace(0, 13, head);
-  r[13] = 'D';
+  std::string r = vqrvfy::test::TransferData(n);
   if (n == 2) {
-    // A record that text mode would cut (0x1A), and a lone CR and a
-    // Latin-1 byte that must pass unchanged.
     r[100] = '\x1A';
     r[150] = '\r';
     r[160] = '\xE9';
@@ -199,18 +199,13 @@ std::string DataRecord(int n) {
   return r;
 }
 
-std::string TrailerRecord(const char* count) {
-  std::string r(248, 't');
-  r[13] = 'T';
-  r.replace(14, 8, count);
-  return r;
-}
+std::string TrailerRecord(uint64_t count) { return vqrvfy::test::TransferTrailer(count); }
 
 // Three data records and a trailer counting four: no header, so the module
 // inserts one and counts five.
 std::vector<std::string> TransferRecords() {
   return {DataRecord(1), DataRecord(2), DataRecord(3),
-          TrailerRecord("00000004")};
+          TrailerRecord(4)};
 }
 
 std::string Lines(const std::vector<std::string>& records) {
@@ -225,35 +220,15 @@ std::string Lines(const std::vector<std::string>& records) {
 // for the inserted header.
 std::string ExpectedUpload() {
   const std::string settings = Settings();
-  auto from = [&](size_t at, size_t n) { return settings.substr(at, n); };
-  std::string fein = kProviderFein, suffix = kProviderSuffix;
-  std::string id = from(2265, 8), code = from(2411, 9);
-  std::string text1 = from(2281, 40), text2 = from(2321, 40);
-
-  std::string header(248, ' ');
-  header[13] = 'H';
-  header.replace(0, 9, fein);
-  header.replace(9, 2, suffix);
-  header.replace(16, 8, id);
-  header.replace(24, 9, code);
-  header.replace(33, 40, text1);
-  header.replace(73, 40, text2);
-
-  std::vector<std::string> out{header};
-  for (int n = 1; n <= 3; ++n) {
-    std::string r = DataRecord(n);
-    r.replace(231, 9, fein);
-    r.replace(240, 8, id);
-    out.push_back(r);
-  }
-  std::string trailer = TrailerRecord("00000005");
-  trailer.replace(0, 9, fein);
-  trailer.replace(9, 2, suffix);
-  trailer.replace(22, 8, id);
-  trailer.replace(30, 9, code);
-  trailer.replace(39, 40, text1);
-  trailer.replace(79, 40, text2);
-  out.push_back(trailer);
+  namespace st = vqrvfy::settings;
+  auto from = [&](vqrvfy::Field f) { return settings.substr(f.offset, f.width); };
+  const vqrvfy::test::Provider p{kProviderFein,          kProviderSuffix,
+                                 from(st::kProviderFtpId), from(st::kHeaderCode),
+                                 from(st::kHeaderText1),   from(st::kHeaderText2)};
+  std::vector<std::string> out{
+      vqrvfy::test::Stamped(vqrvfy::test::TransferRecord('H', ' '), p)};
+  for (int n = 1; n <= 3; ++n) out.push_back(vqrvfy::test::Stamped(DataRecord(n), p));
+  out.push_back(vqrvfy::test::Stamped(TrailerRecord(5), p));
   return Lines(out);
 }
 

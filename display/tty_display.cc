@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "display/displays.h"
@@ -172,6 +173,18 @@ class TtyDisplay final : public Display {
     }
   }
 
+  // The fetch of the FEIN table blocks the call for up to its time limits:
+  // the operator sees what is fetched from where, and for how long so far.
+  int16_t Announce(const FetchNotice& notice) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::string line(notice.title);
+    if (!notice.server.empty()) line += " from " + std::string(notice.server);
+    fetch_ = Fetch{std::move(line), Clock::now()};
+    DrawFetchLocked(fetch_->since);
+    StartDrawerLocked();
+    return 0;
+  }
+
   void EndRun() override { Restore(); }
 
   // The last count goes on screen before the module's closing pause.
@@ -184,6 +197,7 @@ class TtyDisplay final : public Display {
     StopDrawer();
     std::lock_guard<std::mutex> lock(mu_);
     pending_ = false;
+    fetch_.reset();
     if (live_lines_ > 0) {
       WriteQuietly(out_, UpLines(live_lines_) + "\r\x1b[J\x1b[?25h");
       SetLive(0);
@@ -191,8 +205,14 @@ class TtyDisplay final : public Display {
   }
 
  private:
+  struct Fetch {
+    std::string line;  // what is fetched, from where
+    Clock::time_point since;
+  };
+
   void ShowProgress(ProgressFrame frame) {
     std::lock_guard<std::mutex> lock(mu_);
+    fetch_.reset();
     frame_ = std::move(frame);
     Clock::time_point now = Clock::now();
     last_refresh_ = now;
@@ -201,6 +221,10 @@ class TtyDisplay final : public Display {
       return;
     }
     pending_ = true;
+    StartDrawerLocked();
+  }
+
+  void StartDrawerLocked() {
     if (!drawer_.joinable()) {
       stop_ = false;
       drawer_ = std::thread(&TtyDisplay::DrawerLoop, this);
@@ -208,10 +232,25 @@ class TtyDisplay final : public Display {
     wake_.notify_one();
   }
 
+  // "Fetching the FEIN table from ftp://host:21/dir/ ... 12 s", in place.
+  void DrawFetchLocked(Clock::time_point now) {
+    if (g_interrupted.load()) return;
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - fetch_->since);
+    std::string line = fetch_->line + " ... " + std::to_string(seconds.count()) + " s";
+    std::string out = "\x1b[?25l";
+    if (live_lines_ > 0) out += UpLines(live_lines_);
+    out += "\r\x1b[2K" + ForTerminal(line, utf8_, LineRoom(out_), false) + "\r\n";
+    out += "\x1b[J\x1b[?25h";
+    WriteQuietly(out_, out);
+    SetLive(1);
+  }
+
   void ShowError(const std::string& title, const std::string& message) {
     std::unique_lock<std::mutex> lock(mu_);
-    // The progress stays on screen behind the box, as it was last updated.
+    // The progress (or the fetch) stays on screen above the box, as it was
+    // last updated.
     if (pending_) DrawLocked(Clock::now());
+    fetch_.reset();
     SetLive(0);
     bool wait = ::isatty(in_) == 1;
     WriteQuietly(out_, BoxText(title, message, wait));
@@ -283,6 +322,10 @@ class TtyDisplay final : public Display {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::unique_lock<std::mutex> lock(mu_);
     while (!stop_) {
+      if (fetch_) {
+        TickFetchLocked(lock);
+        continue;
+      }
       if (!pending_) {
         wake_.wait(lock);
         continue;
@@ -299,6 +342,15 @@ class TtyDisplay final : public Display {
       }
       DrawLocked(now);
     }
+  }
+
+  // Redraws the fetch's line as each whole second passes.
+  void TickFetchLocked(std::unique_lock<std::mutex>& lock) {
+    Clock::time_point now = Clock::now();
+    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - fetch_->since);
+    Clock::time_point due = fetch_->since + elapsed + std::chrono::seconds(1);
+    wake_.wait_until(lock, due);
+    if (fetch_ && !stop_ && Clock::now() >= due) DrawFetchLocked(Clock::now());
   }
 
   void StopDrawer() {
@@ -328,6 +380,7 @@ class TtyDisplay final : public Display {
   Clock::time_point last_frame_{};
   Clock::time_point last_refresh_{};
   ProgressFrame frame_;
+  std::optional<Fetch> fetch_;
 };
 
 }  // namespace

@@ -12,9 +12,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (HOST_EXAMPLE, VQRVFY, FtpServer,  # noqa: E402
-                         Workspace, result_record, skip_or_fail_in_ci,
-                         transfer_file)
+from cli_support import (HOST_EXAMPLE, TABLE_NAME, VQRVFY,  # noqa: E402
+                         FtpServer, Workspace, result_record,
+                         skip_or_fail_in_ci, transfer_file)
+
+FTP_TEST_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                               "ftp_test_server.py")
 
 WAIT = 30  # seconds before a wait for the screen gives up
 STATUS = re.compile(r"^status=(\d+)$", re.M)  # what `echo "status=$?"` prints
@@ -374,6 +377,40 @@ class LibraryTtyDisplayTest(unittest.TestCase):
         self.term.wait_prompt()
         self.assertIn("ResultCode 'E'", screen)
         terminal_is_sane(self, self.term)
+
+    def test_a_slow_fetch_shows_where_from_and_for_how_long(self):
+        served = tempfile.mkdtemp(prefix="vq-mute-")
+        with open(os.path.join(served, TABLE_NAME), "wb") as f:
+            f.write(b"PROV0001 123456789 01\r\n")
+        server = subprocess.Popen(
+            ["/usr/bin/python3", FTP_TEST_SERVER, "--dir", served, "--user", "",
+             "--password", "", "--commands", os.path.join(served, "log"),
+             "--retr", "mute"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            port = int(server.stdout.readline().split()[1])
+            self.ws.write("DATA.TRN", transfer_file(3))
+            url = f"ftp://127.0.0.1:{port}/"
+            self.term.type(f"clear; {HOST_EXAMPLE} "
+                           f"DATA.TRN {url}; echo \"status=$?\"")
+            line = re.compile(r"Fetching the FEIN table from ftp://127\.0\.0\.1:"
+                              + str(port) + r"/ \.\.\. (\d+) s")
+            first = self.term.wait_for(lambda s: line.search(s), "the fetch line")
+            later = self.term.wait_for(
+                lambda s: line.search(s) and
+                int(line.search(s).group(1)) > int(line.search(first).group(1)),
+                "the fetch's seconds to count up")
+            self.assertEqual(len(line.findall(later)), 1, later)  # drawn in place
+            server.terminate()  # the fetch fails at once, and says so
+            self.term.wait_for(lambda s: "Press Enter" in s, "the error box")
+            self.term.keys("Enter")
+            screen = self.term.wait_for(ended, "the host to end")
+            self.assertIn("ResultCode 'E'", screen)
+            terminal_is_sane(self, self.term)
+        finally:
+            server.terminate()
+            server.wait(timeout=10)
+            server.stdout.close()
+            shutil.rmtree(served, ignore_errors=True)
 
     def test_progress_of_an_upload_run(self):
         self.ws.write("DATA.TRN", transfer_file(300))

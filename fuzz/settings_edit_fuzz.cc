@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   CommandLine cl;
-  std::string error;
-  if (!ParseCommandLine(args, &cl, &error)) return 0;
+  if (ParseCommandLine(args, &cl)) return 0;
   if (cl.command != CommandLine::Command::kSettings) return 0;
   const SettingsOptions& o = cl.settings;
   if (o.action != "set" && o.action != "init") return 0;

@@ -58,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     last[name] = value;
   }
-  if (CheckValues(o, &error) != acceptable) std::abort();
+  const Error error = CheckValues(o);
+  if (error.has_value() == acceptable) std::abort();
   if (!acceptable) {
     // The reason names the option, never a control character.
-    for (unsigned char c : error) {
+    for (unsigned char c : *error) {
       if (c < 0x20 || c == 0x7F) std::abort();
     }
     return 0;

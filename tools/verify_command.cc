@@ -138,9 +138,9 @@ int CheckSettingsFile(bool json, Outcome* outcome) {
 // exit status.
 int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
                    Outcome* outcome) {
-  std::string error;
-  int status = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir, &error);
-  if (status != kExitOk) return ReportError(status, error, cl.json);
+  if (Error e = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir)) {
+    return ReportError(kExitFailed, *e, cl.json);
+  }
   size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
   if (outcome->work_dir.size() > limit) {
     return ReportError(kExitFailed,
@@ -154,8 +154,9 @@ int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in
   // The folder stays ours through the run and the check of the upload file
   // that follows it: no other run can replace the file in between.
   if (transfer) {
-    status = HoldWorkDir(outcome->work_dir, &error);
-    if (status != kExitOk) return ReportError(status, error, cl.json);
+    if (Error e = HoldWorkDir(outcome->work_dir)) {
+      return ReportError(kExitFailed, *e, cl.json);
+    }
   }
   return CheckSettingsFile(cl.json, outcome);
 }

@@ -40,20 +40,21 @@ bool Exists(const std::string& path) {
 // input's own folder and name do not fit the module's fields.
 class ScratchFolder {
  public:
-  // The folder's path, made at the first call; "" with the reason when it
+  // The folder's path in *path, made at the first call; the reason when it
   // cannot be made.
-  std::string Path(std::string* error) {
-    if (!path_.empty()) return path_;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : "/tmp";
-    std::string pattern = base + "/vqrvfy-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      *error = "cannot make a scratch folder in " + base + ": " + std::strerror(errno);
-      return "";
+  Error Path(std::string* path) {
+    if (path_.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string base = tmp && *tmp ? tmp : "/tmp";
+      std::string pattern = base + "/vqrvfy-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr) {
+        return "cannot make a scratch folder in " + base + ": " + std::strerror(errno);
+      }
+      path_ = pattern;
+      RemoveOnInterrupt(path_);
     }
-    path_ = pattern;
-    RemoveOnInterrupt(path_);
-    return path_;
+    *path = path_;
+    return std::nullopt;
   }
   void Add(const std::string& file) {
     files_.push_back(file);
@@ -165,11 +166,10 @@ int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in
 // 0 or an exit status.
 int PrepareData(const std::string& given, const std::string& invoked_in, bool json,
                 ScratchFolder* scratch, InputFile* input, Outcome* outcome) {
-  std::string error;
-  int status = PrepareInput(
-      given, invoked_in, [scratch](std::string* why) { return scratch->Path(why); },
-      input, &error);
-  if (status != kExitOk) return ReportError(status, error, json);
+  auto make_scratch = [scratch](std::string* folder) { return scratch->Path(folder); };
+  if (Error e = PrepareInput(given, invoked_in, make_scratch, input)) {
+    return ReportError(kExitFailed, *e, json);
+  }
   if (input->linked) scratch->Add(input->folder + "/" + input->name);
   if (input->size > kMaxFileSize) {
     outcome->notes.push_back("the file is larger than the 8 digits of FileSize; "

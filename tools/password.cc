@@ -58,16 +58,11 @@ bool FindNetrc(const std::string& host, const std::string& user,
   std::string path = NetrcPath(&named);
   if (path.empty()) return true;
   std::string text;
-  switch (ReadRegularFile(path, kMaxNetrc, &text, error)) {
-    case OpenResult::kOk:
-      break;
-    case OpenResult::kMissing:
-      if (!named) return true;
-      *error = "the netrc file that NETRC names: " + *error;
-      return false;
-    case OpenResult::kFailed:
-      *error = "the netrc file: " + *error;
-      return false;
+  bool missing = false;
+  if (Error e = ReadRegularFile(path, kMaxNetrc, &text, &missing)) {
+    if (missing && !named) return true;
+    *error = (missing ? "the netrc file that NETRC names: " : "the netrc file: ") + *e;
+    return false;
   }
   if (text.size() > kMaxNetrc) {
     Wipe(&text);

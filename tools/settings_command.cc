@@ -60,17 +60,14 @@ namespace {
 // Reads the file whole; it must be exactly one record. A folder, FIFO,
 // device or link loop in its place is refused, never waited on or read.
 int Load(const std::string& path, bool json, SettingsRecord* r) {
-  std::string bytes, error;
+  std::string bytes;
   uint64_t size = 0;
-  switch (ReadRegularFile(path, settings::kSize, &bytes, &error, &size)) {
-    case OpenResult::kOk:
-      break;
-    case OpenResult::kMissing:
-      return ReportError(kExitFailed, "there is no " + path +
-                                          " (make one with 'vqrvfy settings init')",
-                         json);
-    case OpenResult::kFailed:
-      return ReportError(kExitFailed, error, json);
+  bool missing = false;
+  if (Error e = ReadRegularFile(path, settings::kSize, &bytes, &missing, &size)) {
+    if (!missing) return ReportError(kExitFailed, *e, json);
+    return ReportError(kExitFailed,
+                       "there is no " + path + " (make one with 'vqrvfy settings init')",
+                       json);
   }
   if (bytes.size() != settings::kSize) {
     return ReportError(kExitFailed,
@@ -129,9 +126,8 @@ int NewRecord(const std::string& path, bool force, bool json, SettingsRecord* re
                                 "'settings init --force' replaces it",
                          json);
     }
-    std::string error = NotRegularFile(path);
-    if (!error.empty()) {
-      return ReportError(kExitFailed, error + "; it is not replaced", json);
+    if (Error e = NotRegularFile(path)) {
+      return ReportError(kExitFailed, *e + "; it is not replaced", json);
     }
   }
   record->fill(' ');

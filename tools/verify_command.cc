@@ -117,11 +117,10 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
 // in its place is no settings file, and a FIFO would stall the run.
 int CheckSettingsFile(bool json, Outcome* outcome) {
   bool no_settings = false;
-  std::string error =
-      NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
-  if (!error.empty() && !no_settings) {
+  Error e = NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
+  if (e && !no_settings) {
     return ReportError(kExitFailed,
-                       error + "; the module needs a settings file there (make "
+                       *e + "; the module needs a settings file there (make "
                                "one with 'vqrvfy settings init --force' once it "
                                "is removed)",
                        json);

@@ -83,9 +83,10 @@ void SkipPauseWhenUnattended() {
 int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
                 const std::string& work_dir, Outcome* outcome, int32_t* session) {
   Server server;
-  std::string error;
-  int status = ResolveServer(o, invoked_in, work_dir, &server, &error);
-  if (status != kExitOk) return ReportError(status, error, json);
+  int status = kExitOk;
+  if (Error e = ResolveServer(o, invoked_in, work_dir, &server, &status)) {
+    return ReportError(status, *e, json);
+  }
   if (server.is_default && !Exists(server.folder)) {
     outcome->notes.push_back(
         "no --server was given, and the default server folder " + server.folder +
@@ -96,9 +97,10 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
   login.user = o.user_given ? o.user : server.user;
   if (!server.is_file) {
     // --json promises that nothing waits for a key: no prompt either.
-    status = CompleteLogin(server.host, o.user_given || !server.user.empty(),
-                           !json, &login, &error);
-    if (status != kExitOk) return ReportError(status, error, json);
+    if (Error e = CompleteLogin(server.host, o.user_given || !server.user.empty(),
+                                !json, &login, &status)) {
+      return ReportError(status, *e, json);
+    }
   }
   uint32_t flags = o.require_tls ? VQRVFY_FTP_REQUIRE_TLS : 0u;
   *session = FtpOpenSession(server.url.c_str(), login.user.c_str(),

@@ -367,8 +367,7 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
     if (got == 0 || !walk.Line(line, got)) break;
   }
   walk.End();
-  std::string digest_error;
-  if (!sha.Finish(&out.sha256, &digest_error)) problems.Add(digest_error);
+  if (Error e = sha.Finish(&out.sha256)) problems.Add(*e);
   problems.Summarize();
   out.ok = out.problems.empty();
   return out;

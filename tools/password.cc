@@ -235,10 +235,10 @@ Error CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
   const char* env = std::getenv("VQRVFY_FTP_PASSWORD");
   const char* env_password = env && *env ? env : nullptr;
   NetrcEntry e;
+  // A netrc file that is there but cannot be read fails the run.
   *status = kExitFailed;
-  if (Error why = NetrcEntryFor(host, user_given, env_password != nullptr, *login, &e)) {
-    return why;
-  }
+  const bool from_env = env_password != nullptr;
+  if (Error why = NetrcEntryFor(host, user_given, from_env, *login, &e)) return why;
   // Past the netrc file, what fails is what was given or left out.
   *status = kExitUsage;
   Error why = ChooseLogin(host, user_given, may_prompt, env_password, &e, login);

@@ -106,7 +106,9 @@ Error ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
   const std::string& given = o.server;
   if (given.empty()) {
     server->is_default = true;
-    if (o.require_tls) return "--require-tls needs an ftp:// server (--server ftp://...)";
+    if (o.require_tls) {
+      return "--require-tls needs an ftp:// server (--server ftp://...)";
+    }
     // Whether it is there is the caller's note, not a failure.
     FromFolder(work_dir + "/" + kDefaultServerFolder + "/", server);
     return std::nullopt;

@@ -66,7 +66,8 @@ int Load(const std::string& path, bool json, SettingsRecord* r) {
   if (Error e = ReadRegularFile(path, settings::kSize, &bytes, &missing, &size)) {
     if (!missing) return ReportError(kExitFailed, *e, json);
     return ReportError(kExitFailed,
-                       "there is no " + path + " (make one with 'vqrvfy settings init')",
+                       "there is no " + path +
+                           " (make one with 'vqrvfy settings init')",
                        json);
   }
   if (bytes.size() != settings::kSize) {

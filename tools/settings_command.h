@@ -14,9 +14,10 @@ namespace vqrvfy::cli {
 int RunSettings(const CommandLine& command_line);
 
 // The edit itself, for `set` and `init`. The fields of o are named as
-// ParseCommandLine leaves them. CheckValues: the reason when a value is longer than its field or holds a byte that is not printable
-// ASCII. Apply: writes each value into its field, padded with spaces, and
-// changes no other byte.
+// ParseCommandLine leaves them. CheckValues: the reason when a value is
+// longer than its field or holds a byte that is not printable ASCII. Apply:
+// writes each value into its field, padded with spaces, and changes no
+// other byte.
 Error CheckValues(const SettingsOptions& o);
 void Apply(const SettingsOptions& o, SettingsRecord* r);
 

@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   CommandLine cl;
-  std::string error;
-  if (!ParseCommandLine(args, &cl, &error)) return 0;
+  if (ParseCommandLine(args, &cl)) return 0;
   if (cl.command != CommandLine::Command::kSettings) return 0;
   const SettingsOptions& o = cl.settings;
   if (o.action != "set" && o.action != "init") return 0;
@@ -59,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     last[name] = value;
   }
-  if (CheckValues(o, &error) != acceptable) std::abort();
+  const Error error = CheckValues(o);
+  if (error.has_value() == acceptable) std::abort();
   if (!acceptable) {
     // The reason names the option, never a control character.
-    for (unsigned char c : error) {
+    for (unsigned char c : *error) {
       if (c < 0x20 || c == 0x7F) std::abort();
     }
     return 0;

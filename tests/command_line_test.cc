@@ -18,8 +18,8 @@ using Command = CommandLine::Command;
 
 CommandLine Parsed(const Args& args) {
   CommandLine cl;
-  std::string error;
-  EXPECT_TRUE(ParseCommandLine(args, &cl, &error)) << error;
+  Error error = ParseCommandLine(args, &cl);
+  EXPECT_FALSE(error) << *error;
   return cl;
 }
 
@@ -67,8 +67,8 @@ TEST(CommandLineTest, HelpVersionAndTheirTopics) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     CommandLine cl;
-    std::string error;
-    ASSERT_TRUE(ParseCommandLine(c.args, &cl, &error)) << error;
+    Error error = ParseCommandLine(c.args, &cl);
+    ASSERT_FALSE(error) << *error;
     EXPECT_EQ(cl.command, c.command);
     if (c.command == Command::kHelp) {
       EXPECT_EQ(cl.help_topic, c.topic);
@@ -124,9 +124,7 @@ TEST(CommandLineTest, RefusalsNameTheReason) {
   for (const Refusal& c : kRefusals) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     CommandLine cl;
-    std::string error;
-    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(ParseCommandLine(c.args, &cl), Error(c.error));
     EXPECT_EQ(cl.json, c.json);
   }
 }
@@ -141,8 +139,7 @@ TEST(CommandLineTest, SecretsAreRefusedByName) {
                                             {"-C", "w", "--pwd"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     CommandLine cl;
-    std::string error;
-    EXPECT_FALSE(ParseCommandLine(args, &cl, &error));
+    const std::string error = ParseCommandLine(args, &cl).value_or("(accepted)");
     EXPECT_NE(error.find("VQRVFY_FTP_PASSWORD"), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
   }

@@ -201,8 +201,9 @@ TEST_F(StagedCheckTest, NamesTheRepairsOfTheModule) {
 std::string DigestWhole(const std::string& message) {
   Sha256 sha;
   sha.Update(message.data(), message.size());
-  std::string hex, error;
-  EXPECT_TRUE(sha.Finish(&hex, &error)) << error;
+  std::string hex;
+  Error error = sha.Finish(&hex);
+  EXPECT_FALSE(error) << *error;
   return hex;
 }
 
@@ -211,8 +212,9 @@ std::string DigestInPieces(const std::string& message) {
   for (size_t at = 0, step = 1; at < message.size(); at += step, step = step % 97 + 13) {
     sha.Update(message.data() + at, std::min(step, message.size() - at));
   }
-  std::string hex, error;
-  EXPECT_TRUE(sha.Finish(&hex, &error)) << error;
+  std::string hex;
+  Error error = sha.Finish(&hex);
+  EXPECT_FALSE(error) << *error;
   return hex;
 }
 
@@ -256,18 +258,21 @@ TEST(Sha256Test, KnownAnswers) {
 // error with its reason, never a digest of something else.
 TEST(Sha256Test, UseAfterTheDigestIsRefused) {
   Sha256 twice;
-  std::string hex, error;
-  ASSERT_TRUE(twice.Finish(&hex, &error)) << error;
-  EXPECT_FALSE(twice.Finish(&hex, &error));
+  std::string hex;
+  Error error = twice.Finish(&hex);
+  ASSERT_FALSE(error) << *error;
+  error = twice.Finish(&hex);
+  ASSERT_TRUE(error);
   EXPECT_EQ(hex, "");
-  EXPECT_NE(error.find("taken already"), std::string::npos) << error;
+  EXPECT_NE(error->find("taken already"), std::string::npos) << *error;
 
   Sha256 more;
-  ASSERT_TRUE(more.Finish(&hex, &error)) << error;
+  error = more.Finish(&hex);
+  ASSERT_FALSE(error) << *error;
   more.Update("abc", 3);
-  error.clear();
-  EXPECT_FALSE(more.Finish(&hex, &error));
-  EXPECT_NE(error.find("more data after the digest"), std::string::npos) << error;
+  error = more.Finish(&hex);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("more data after the digest"), std::string::npos) << *error;
 }
 
 }  // namespace

@@ -37,97 +37,80 @@ bool LooksLikeSecret(std::string_view name) {
 
 // A value that goes into an FTP command: a control character in it would
 // end the command early and start another one.
-bool RefuseControl(const std::string& name, const std::string& value,
-                   std::string* error) {
-  if (!HasControlCharacter(value)) return false;
-  *error = name + " holds a control character (a byte below 0x20, or 0x7F), "
-                  "which no FTP login may hold; the value is not repeated";
-  return true;
+Error RefuseControl(const std::string& name, const std::string& value) {
+  if (!HasControlCharacter(value)) return std::nullopt;
+  return name + " holds a control character (a byte below 0x20, or 0x7F), "
+                "which no FTP login may hold; the value is not repeated";
 }
 
 // ---- What each option does ---------------------------------------------
 
-bool TakeHelp(ParseState* s, const std::string&, const std::string&, std::string*) {
+Error TakeHelp(ParseState* s, const std::string&, const std::string&) {
   s->help = true;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeVersion(ParseState* s, const std::string&, const std::string&,
-                 std::string*) {
+Error TakeVersion(ParseState* s, const std::string&, const std::string&) {
   s->version = true;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeDirectory(ParseState* s, const std::string& name, const std::string& value,
-                   std::string* error) {
-  if (value.empty()) {
-    *error = name + " needs a folder";
-    return false;
-  }
+Error TakeDirectory(ParseState* s, const std::string& name, const std::string& value) {
+  if (value.empty()) return name + " needs a folder";
   s->out->directory = value;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeJson(ParseState* s, const std::string&, const std::string&, std::string*) {
+Error TakeJson(ParseState* s, const std::string&, const std::string&) {
   s->out->json = true;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeResult(ParseState* s, const std::string&, const std::string&, std::string*) {
+Error TakeResult(ParseState* s, const std::string&, const std::string&) {
   s->out->verify.result_file = true;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeFileType(ParseState* s, const std::string&, const std::string& value,
-                  std::string* error) {
+Error TakeFileType(ParseState* s, const std::string&, const std::string& value) {
   if (value.size() != 1 || value[0] < '0' || value[0] > '9') {
-    *error = "--file-type takes one digit (0-9), as the host passes it";
-    return false;
+    return "--file-type takes one digit (0-9), as the host passes it";
   }
   s->out->verify.file_type = value[0];
-  return true;
+  return std::nullopt;
 }
 
-bool TakeServer(ParseState* s, const std::string& name, const std::string& value,
-                std::string* error) {
-  if (value.empty()) {
-    *error = "--server needs a URL or a folder";
-    return false;
-  }
-  if (RefuseControl(name, value, error)) return false;
+Error TakeServer(ParseState* s, const std::string& name, const std::string& value) {
+  if (value.empty()) return "--server needs a URL or a folder";
+  if (Error e = RefuseControl(name, value)) return e;
   s->out->verify.server = value;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeUser(ParseState* s, const std::string& name, const std::string& value,
-              std::string* error) {
-  if (RefuseControl(name, value, error)) return false;
+Error TakeUser(ParseState* s, const std::string& name, const std::string& value) {
+  if (Error e = RefuseControl(name, value)) return e;
   if (value.find(':') != std::string::npos) {
-    *error = std::string("--user takes the name only; ") + kNoSecrets;
-    return false;
+    return std::string("--user takes the name only; ") + kNoSecrets;
   }
   s->out->verify.user = value;
   s->out->verify.user_given = true;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeRequireTls(ParseState* s, const std::string&, const std::string&,
-                    std::string*) {
+Error TakeRequireTls(ParseState* s, const std::string&, const std::string&) {
   s->out->verify.require_tls = true;
-  return true;
+  return std::nullopt;
 }
 
-bool TakeForce(ParseState* s, const std::string&, const std::string&, std::string*) {
+Error TakeForce(ParseState* s, const std::string&, const std::string&) {
   s->out->settings.force = true;
-  return true;
+  return std::nullopt;
 }
 
 // A settings field ("--ftp-id VALUE"); its value is checked before anything
 // is written (CheckValues), those the module owns are refused at the end.
-bool TakeField(ParseState* s, const std::string& name, const std::string& value,
-               std::string*) {
+Error TakeField(ParseState* s, const std::string& name, const std::string& value) {
   s->out->settings.fields.emplace_back(name.substr(2), value);
-  return true;
+  return std::nullopt;
 }
 
 constexpr CommandOption kOptions[] = {
@@ -219,38 +202,27 @@ OptionWord SplitOption(const std::string& arg) {
 
 // The option at argv[*i], with its value from the next argument when it
 // takes one and has none of its own. A value is never repeated in a reason.
-bool TakeOption(const std::vector<std::string>& argv, size_t* i, ParseState* s,
-                std::string* error) {
+Error TakeOption(const std::vector<std::string>& argv, size_t* i, ParseState* s) {
   OptionWord w = SplitOption(argv[*i]);
-  if (LooksLikeSecret(w.name)) {
-    *error = kNoSecrets;
-    return false;
-  }
+  if (LooksLikeSecret(w.name)) return kNoSecrets;
   const CommandOption* o = FindOption(w.name, *s);
   if (o == nullptr) {
-    *error = "unknown option " + w.name +
-             (s->command_known ? "" : " (options follow the command)");
-    return false;
+    return "unknown option " + w.name +
+           (s->command_known ? "" : " (options follow the command)");
   }
-  if (o->value.empty() && w.has_value) {
-    *error = w.name + " takes no value";
-    return false;
-  }
+  if (o->value.empty() && w.has_value) return w.name + " takes no value";
   if (!o->value.empty() && !w.has_value) {
-    if (*i + 1 >= argv.size()) {
-      *error = w.name + " needs a value";
-      return false;
-    }
+    if (*i + 1 >= argv.size()) return w.name + " needs a value";
     w.value = argv[++*i];
   }
-  return o->take(s, w.name, w.value, error);
+  return o->take(s, w.name, w.value);
 }
 
 // A word that is no option: the command first, then its arguments.
-bool TakeWord(const std::string& word, ParseState* s, std::string* error) {
+Error TakeWord(const std::string& word, ParseState* s) {
   if (s->command_known) {
     s->positional.push_back(word);
-    return true;
+    return std::nullopt;
   }
   if (word == "verify") {
     s->out->command = Command::kVerify;
@@ -259,35 +231,32 @@ bool TakeWord(const std::string& word, ParseState* s, std::string* error) {
   } else if (word == "help") {
     s->help = true;
   } else {
-    *error = "unknown command '" + word + "' (commands: verify, settings)";
-    return false;
+    return "unknown command '" + word + "' (commands: verify, settings)";
   }
   s->command_known = true;
-  return true;
+  return std::nullopt;
 }
 
 // Options and words in order; after "--" every argument is a word.
-bool TakeArguments(const std::vector<std::string>& argv, ParseState* s,
-                   std::string* error) {
+Error TakeArguments(const std::vector<std::string>& argv, ParseState* s) {
   bool options_ended = false;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      if (!TakeWord(arg, s, error)) return false;
+      if (Error e = TakeWord(arg, s)) return e;
     } else if (arg == "--") {
       options_ended = true;
-    } else if (!TakeOption(argv, &i, s, error)) {
-      return false;
+    } else if (Error e = TakeOption(argv, &i, s)) {
+      return e;
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 // ---- What the command needs besides its options ------------------------
 
 // "vqrvfy verify --help", "vqrvfy help verify", or no command at all.
-bool FinishHelp(const std::vector<std::string>& argv, ParseState* s,
-                std::string* error) {
+Error FinishHelp(const std::vector<std::string>& argv, ParseState* s) {
   CommandLine* out = s->out;
   out->help_topic = out->command;
   if (!s->positional.empty()) {
@@ -295,28 +264,21 @@ bool FinishHelp(const std::vector<std::string>& argv, ParseState* s,
     if (s->positional[0] == "settings") out->help_topic = Command::kSettings;
   }
   out->command = Command::kHelp;
-  if (argv.empty()) {
-    *error = "no command given (commands: verify, settings)";
-    return false;
-  }
-  return true;
+  if (argv.empty()) return "no command given (commands: verify, settings)";
+  return std::nullopt;
 }
 
-bool FinishVerify(ParseState* s, std::string* error) {
-  if (s->positional.empty()) {
-    *error = "verify needs the data file: vqrvfy verify FILE";
-    return false;
-  }
+Error FinishVerify(ParseState* s) {
+  if (s->positional.empty()) return "verify needs the data file: vqrvfy verify FILE";
   if (s->positional.size() > 1) {
-    *error = "verify takes one data file; '" + s->positional[1] + "' is extra";
-    return false;
+    return "verify takes one data file; '" + s->positional[1] + "' is extra";
   }
   s->out->verify.file = s->positional[0];
-  return true;
+  return std::nullopt;
 }
 
-// Why the options do not go with the settings action; "" when they do.
-std::string SettingsMismatch(const CommandLine& cl) {
+// Why the options do not go with the settings action; nothing when they do.
+Error SettingsMismatch(const CommandLine& cl) {
   const SettingsOptions& so = cl.settings;
   if (so.force && so.action != "init") return "--force belongs to 'settings init'";
   if (cl.json && so.action != "show") return "--json belongs to 'settings show'";
@@ -334,41 +296,34 @@ std::string SettingsMismatch(const CommandLine& cl) {
              "and cannot be set";
     }
   }
-  return "";
+  return std::nullopt;
 }
 
-bool FinishSettings(ParseState* s, std::string* error) {
-  if (s->positional.empty()) {
-    *error = "settings needs an action: show, init or set";
-    return false;
-  }
+Error FinishSettings(ParseState* s) {
+  if (s->positional.empty()) return "settings needs an action: show, init or set";
   std::string& action = s->out->settings.action;
   action = s->positional[0];
   if (action != "show" && action != "init" && action != "set") {
-    *error = "unknown settings action '" + action + "' (show, init, set)";
-    return false;
+    return "unknown settings action '" + action + "' (show, init, set)";
   }
   if (s->positional.size() > 1) {
-    *error = "settings " + action + " takes no argument '" + s->positional[1] +
-             "'; fields are options, as in --ftp-id ID";
-    return false;
+    return "settings " + action + " takes no argument '" + s->positional[1] +
+           "'; fields are options, as in --ftp-id ID";
   }
-  *error = SettingsMismatch(*s->out);
-  return error->empty();
+  return SettingsMismatch(*s->out);
 }
 
-bool ParseArguments(const std::vector<std::string>& argv, CommandLine* out,
-                    std::string* error) {
+Error ParseArguments(const std::vector<std::string>& argv, CommandLine* out) {
   ParseState s;
   s.out = out;
-  if (!TakeArguments(argv, &s, error)) return false;
-  if (s.help || (!s.command_known && !s.version)) return FinishHelp(argv, &s, error);
+  if (Error e = TakeArguments(argv, &s)) return e;
+  if (s.help || (!s.command_known && !s.version)) return FinishHelp(argv, &s);
   if (s.version) {
     out->command = Command::kVersion;
-    return true;
+    return std::nullopt;
   }
-  if (out->command == Command::kVerify) return FinishVerify(&s, error);
-  return FinishSettings(&s, error);
+  if (out->command == Command::kVerify) return FinishVerify(&s);
+  return FinishSettings(&s);
 }
 
 // --json, given anywhere among the options, even beside a bad one.
@@ -384,11 +339,10 @@ bool WantsJson(const std::vector<std::string>& args) {
 
 std::span<const CommandOption> Options() { return kOptions; }
 
-bool ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out,
-                      std::string* error) {
-  if (ParseArguments(argv, out, error)) return true;
-  out->json = WantsJson(argv);
-  return false;
+Error ParseCommandLine(const std::vector<std::string>& argv, CommandLine* out) {
+  Error e = ParseArguments(argv, out);
+  if (e) out->json = WantsJson(argv);
+  return e;
 }
 
 }  // namespace vqrvfy::cli

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 
 // Exit statuses.
@@ -45,12 +47,11 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name. On a usage error returns
-// false with a one-line reason, and out->json tells whether --json was
+// a one-line reason, and out->json tells whether --json was
 // among the options all the same; the reason never repeats the value of an
 // option that looks like a secret, nor a value that holds a control
 // character.
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out,
-                      std::string* error);
+Error ParseCommandLine(const std::vector<std::string>& args, CommandLine* out);
 
 }  // namespace vqrvfy::cli
 

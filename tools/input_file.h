@@ -9,6 +9,7 @@
 
 #include "layout/digits.h"
 #include "layout/paths.h"
+#include "platform/error.h"
 
 namespace vqrvfy::cli {
 
@@ -26,17 +27,16 @@ struct InputFile {
   bool linked = false; // passed as a link under a short name
 };
 
-// Makes (once) and names a private scratch folder; "" with the reason when
-// it cannot.
-using ScratchMaker = std::function<std::string(std::string* error)>;
+// Makes (once) and names a private scratch folder in *folder; the reason
+// when it cannot.
+using ScratchMaker = std::function<Error(std::string* folder)>;
 
 // Finds the file `given` (relative to `invoked_in`) and the folder and name
 // to pass. When its own do not fit the fields, a link to it is made in the
-// scratch folder, which is asked for only then. Returns 0, or the exit
-// status to end with and the reason.
-int PrepareInput(const std::string& given, const std::string& invoked_in,
-                 const ScratchMaker& scratch, InputFile* input,
-                 std::string* error);
+// scratch folder, which is asked for only then. The reason when the file
+// cannot be had or passed.
+Error PrepareInput(const std::string& given, const std::string& invoked_in,
+                   const ScratchMaker& scratch, InputFile* input);
 
 }  // namespace vqrvfy::cli
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 
 // The command an option belongs to.
@@ -20,9 +22,9 @@ struct CommandOption {
   std::string_view value;       // the value as the help names it; empty: none
   Scope scope;
   std::string_view about;       // the help's explanation
-  // Takes the option, named as typed, with its value; false with the reason.
-  bool (*take)(ParseState* state, const std::string& name,
-               const std::string& value, std::string* error);
+  // Takes the option, named as typed, with its value; the reason when it
+  // is refused.
+  Error (*take)(ParseState* state, const std::string& name, const std::string& value);
 };
 
 // Every option, the settings fields (tools/settings_fields.h) aside, in the

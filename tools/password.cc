@@ -50,34 +50,26 @@ std::string NetrcPath(bool* named) {
 }
 
 // The entry for host (and user, when one is named), else the "default" one.
-// False, with the reason, when a netrc file is there but cannot be read.
-bool FindNetrc(const std::string& host, const std::string& user,
-               NetrcEntry* found, std::string* error) {
+// The reason when a netrc file is there but cannot be read.
+Error FindNetrc(const std::string& host, const std::string& user, NetrcEntry* found) {
   *found = NetrcEntry{};
   bool named = false;
   std::string path = NetrcPath(&named);
-  if (path.empty()) return true;
+  if (path.empty()) return std::nullopt;
   std::string text;
-  switch (ReadRegularFile(path, kMaxNetrc, &text, error)) {
-    case OpenResult::kOk:
-      break;
-    case OpenResult::kMissing:
-      if (!named) return true;
-      *error = "the netrc file that NETRC names: " + *error;
-      return false;
-    case OpenResult::kFailed:
-      *error = "the netrc file: " + *error;
-      return false;
+  bool missing = false;
+  if (Error e = ReadRegularFile(path, kMaxNetrc, &text, &missing)) {
+    if (missing && !named) return std::nullopt;
+    return (missing ? "the netrc file that NETRC names: " : "the netrc file: ") + *e;
   }
   if (text.size() > kMaxNetrc) {
     Wipe(&text);
-    *error = "the netrc file " + path + " is larger than " +
-             std::to_string(kMaxNetrc) + " bytes; it is not read";
-    return false;
+    return "the netrc file " + path + " is larger than " + std::to_string(kMaxNetrc) +
+           " bytes; it is not read";
   }
   *found = FindNetrcEntry(text, host, user);
   Wipe(&text);
-  return true;
+  return std::nullopt;
 }
 
 enum class Answer { kGiven, kCancelled, kNoTerminal };
@@ -109,69 +101,88 @@ Answer Prompt(const std::string& user, const std::string& host,
 }
 
 // A refusal that names where the value came from, never the value.
-int RefuseControl(const std::string& what, std::string* error) {
-  *error = what + " holds a control character (a byte below 0x20, or 0x7F), "
-                  "which no FTP login may hold; the value is not repeated";
-  return kExitUsage;
+Error RefuseControl(const std::string& what) {
+  return what + " holds a control character (a byte below 0x20, or 0x7F), "
+                "which no FTP login may hold; the value is not repeated";
 }
 
-// The user when none was given: the login of the netrc entry for host,
-// which *e keeps. 0 or an exit status.
-int UserFromNetrc(const std::string& host, bool env_password, NetrcEntry* e,
-                  Login* login, std::string* error) {
-  if (!FindNetrc(host, "", e, error)) return kExitFailed;
-  login->user = e->login;
+// The netrc entry for host, looked up only where it can give the user
+// (none was given) or the password (a user is named and
+// VQRVFY_FTP_PASSWORD is not set). The reason when the file is there but
+// cannot be read.
+Error NetrcEntryFor(const std::string& host, bool user_given, bool env_password,
+                    const Login& login, NetrcEntry* e) {
+  if (!user_given) return FindNetrc(host, "", e);
+  if (login.user.empty() || env_password) return std::nullopt;
+  return FindNetrc(host, login.user, e);
+}
+
+// The user when none was given: the login of the netrc entry e for host.
+Error UserFromNetrc(const std::string& host, bool env_password, const NetrcEntry& e,
+                    Login* login) {
+  login->user = e.login;
   if (login->user.empty() && env_password) {
-    Wipe(&e->password);
-    *error = "VQRVFY_FTP_PASSWORD is set, but no user is named for " + host +
-             ": give the login with --user NAME (or in a netrc entry for " +
-             host + "); the password is not sent to an anonymous login";
-    return kExitUsage;
+    return "VQRVFY_FTP_PASSWORD is set, but no user is named for " + host +
+           ": give the login with --user NAME (or in a netrc entry for " + host +
+           "); the password is not sent to an anonymous login";
   }
   if (HasControlCharacter(login->user)) {
-    Wipe(&e->password);
-    return RefuseControl("the netrc login for " + host, error);
+    return RefuseControl("the netrc login for " + host);
   }
-  return kExitOk;
+  return std::nullopt;
 }
 
 // The password without asking: VQRVFY_FTP_PASSWORD (env_password; nullptr
-// when unset or empty), else that of the netrc entry for host and user (*e,
-// looked up here when the user was given). *source names where it came
-// from, and stays empty when nowhere.
-int KnownPassword(const std::string& host, bool user_given,
-                  const char* env_password, NetrcEntry* e, Login* login,
-                  std::string* source, std::string* error) {
+// when unset or empty), else that of the netrc entry e. Returns where it
+// came from, "" when nowhere.
+std::string KnownPassword(const std::string& host, const char* env_password,
+                          const NetrcEntry& e, Login* login) {
   if (env_password != nullptr) {
     login->password = env_password;
-    *source = "VQRVFY_FTP_PASSWORD";
-    return kExitOk;
+    return "VQRVFY_FTP_PASSWORD";
   }
-  if (user_given && !FindNetrc(host, login->user, e, error)) return kExitFailed;
-  if (e->found && !e->password.empty()) {
-    login->password = e->password;
-    *source = "the netrc password for " + host;
+  if (e.found && !e.password.empty()) {
+    login->password = e.password;
+    return "the netrc password for " + host;
   }
-  return kExitOk;
+  return "";
 }
 
 // Asks on the terminal, when there is one and the command may wait.
-int AskPassword(const std::string& host, bool may_prompt, Login* login,
-                std::string* error) {
+Error AskPassword(const std::string& host, bool may_prompt, Login* login) {
   Answer a = may_prompt ? Prompt(login->user, host, &login->password)
                         : Answer::kNoTerminal;
   if (a == Answer::kCancelled) {
-    *error = "the password prompt was cancelled; nothing was sent to " + host;
-    return kExitUsage;
+    return "the password prompt was cancelled; nothing was sent to " + host;
   }
   if (a == Answer::kNoTerminal) {
-    *error = "no password for " + login->user + " on " + host +
-             ": set VQRVFY_FTP_PASSWORD, add a netrc entry (machine " + host +
-             " login " + login->user + " password ...), or run in a terminal " +
-             (may_prompt ? "to be asked" : "without --json to be asked");
-    return kExitUsage;
+    return "no password for " + login->user + " on " + host +
+           ": set VQRVFY_FTP_PASSWORD, add a netrc entry (machine " + host +
+           " login " + login->user + " password ...), or run in a terminal " +
+           (may_prompt ? "to be asked" : "without --json to be asked");
   }
-  return kExitOk;
+  return std::nullopt;
+}
+
+// The user and password from what was given, the environment, the netrc
+// entry *e (its password wiped once taken) and the prompt.
+Error ChooseLogin(const std::string& host, bool user_given, bool may_prompt,
+                  const char* env_password, NetrcEntry* e, Login* login) {
+  if (!user_given) {
+    if (Error why = UserFromNetrc(host, env_password != nullptr, *e, login)) return why;
+  }
+  if (login->user.empty()) return std::nullopt;  // anonymous
+  std::string source = KnownPassword(host, env_password, *e, login);
+  Wipe(&e->password);
+  if (source.empty()) {
+    if (Error why = AskPassword(host, may_prompt, login)) return why;
+    source = "the password typed";
+  }
+  if (HasControlCharacter(login->password)) {
+    Wipe(&login->password);
+    return RefuseControl(source);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -218,34 +229,21 @@ NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
   return found;
 }
 
-int CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
-                  Login* login, std::string* error) {
+Error CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
+                    Login* login, int* status) {
   // Read where it stands: a copy would be one more to wipe.
   const char* env = std::getenv("VQRVFY_FTP_PASSWORD");
   const char* env_password = env && *env ? env : nullptr;
   NetrcEntry e;
-  if (!user_given) {
-    int status = UserFromNetrc(host, env_password != nullptr, &e, login, error);
-    if (status != kExitOk) return status;
-  }
-  if (login->user.empty()) {  // anonymous
-    Wipe(&e.password);
-    return kExitOk;
-  }
-  std::string source;
-  int status = KnownPassword(host, user_given, env_password, &e, login, &source, error);
+  // A netrc file that is there but cannot be read fails the run.
+  *status = kExitFailed;
+  const bool from_env = env_password != nullptr;
+  if (Error why = NetrcEntryFor(host, user_given, from_env, *login, &e)) return why;
+  // Past the netrc file, what fails is what was given or left out.
+  *status = kExitUsage;
+  Error why = ChooseLogin(host, user_given, may_prompt, env_password, &e, login);
   Wipe(&e.password);
-  if (status != kExitOk) return status;
-  if (source.empty()) {
-    status = AskPassword(host, may_prompt, login, error);
-    if (status != kExitOk) return status;
-    source = "the password typed";
-  }
-  if (HasControlCharacter(login->password)) {
-    Wipe(&login->password);
-    return RefuseControl(source, error);
-  }
-  return kExitOk;
+  return why;
 }
 
 void Wipe(std::string* secret) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 
 struct Login {
@@ -17,14 +19,14 @@ struct Login {
 // URL's), else the login of the netrc entry for host, else anonymous, which
 // needs no password. The password of a named user: VQRVFY_FTP_PASSWORD,
 // then the netrc entry for host and user, then, when may_prompt, a prompt
-// when standard input is a terminal. Returns 0, or the exit status to end
-// with and the reason: 2 when a password is needed and none can be had,
-// when the prompt is cancelled (Ctrl-D), when VQRVFY_FTP_PASSWORD is set
-// and no user is named, or when a login or password holds a control
-// character (the value is never repeated); 1 when a netrc file is there
-// but cannot be read.
-int CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
-                  Login* login, std::string* error);
+// when standard input is a terminal. The reason when it cannot, with the
+// exit status to end with in *status: 2 when a password is needed and none
+// can be had, when the prompt is cancelled (Ctrl-D), when
+// VQRVFY_FTP_PASSWORD is set and no user is named, or when a login or
+// password holds a control character (the value is never repeated); 1 when
+// a netrc file is there but cannot be read.
+Error CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
+                    Login* login, int* status);
 
 // One entry of a netrc file.
 struct NetrcEntry {

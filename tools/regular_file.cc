@@ -24,57 +24,54 @@ std::string NotAFile(const std::string& path, mode_t mode) {
 
 }  // namespace
 
-std::string NotRegularFile(const std::string& path, bool* missing) {
+Error NotRegularFile(const std::string& path, bool* missing) {
   if (missing) *missing = false;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     if (missing) *missing = errno == ENOENT;
     return "cannot read " + path + ": " + std::strerror(errno);
   }
-  return S_ISREG(st.st_mode) ? "" : NotAFile(path, st.st_mode);
+  if (S_ISREG(st.st_mode)) return std::nullopt;
+  return NotAFile(path, st.st_mode);
 }
 
-OpenResult OpenRegularFile(const std::string& path, int* fd, std::string* error) {
+Error OpenRegularFile(const std::string& path, int* fd, bool* missing) {
   // Looked at before the open too: opening some devices has effects.
-  bool missing = false;
-  *error = NotRegularFile(path, &missing);
-  if (!error->empty()) return missing ? OpenResult::kMissing : OpenResult::kFailed;
+  if (Error e = NotRegularFile(path, missing)) return e;
   *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (*fd < 0) {
     int e = errno;
-    *error = "cannot read " + path + ": " + std::strerror(e);
-    return e == ENOENT ? OpenResult::kMissing : OpenResult::kFailed;
+    if (missing) *missing = e == ENOENT;
+    return "cannot read " + path + ": " + std::strerror(e);
   }
   // The name may have changed hands since the stat: the open file decides.
   struct stat st;
+  Error why;
   if (::fstat(*fd, &st) != 0) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
+    why = "cannot read " + path + ": " + std::strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
-    *error = NotAFile(path, st.st_mode);
+    why = NotAFile(path, st.st_mode);
   }
-  if (!error->empty()) {
+  if (why) {
     ::close(*fd);
     *fd = -1;
-    return OpenResult::kFailed;
   }
-  return OpenResult::kOk;
+  return why;
 }
 
-OpenResult ReadRegularFile(const std::string& path, size_t max_bytes,
-                           std::string* bytes, std::string* error,
-                           uint64_t* size) {
+Error ReadRegularFile(const std::string& path, size_t max_bytes, std::string* bytes,
+                      bool* missing, uint64_t* size) {
   bytes->clear();
   int fd = -1;
-  OpenResult r = OpenRegularFile(path, &fd, error);
-  if (r != OpenResult::kOk) return r;
+  if (Error e = OpenRegularFile(path, &fd, missing)) return e;
   char buf[65536];
   while (bytes->size() <= max_bytes) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = "cannot read " + path + ": " + std::strerror(errno);
+      Error why = "cannot read " + path + ": " + std::strerror(errno);
       ::close(fd);
-      return OpenResult::kFailed;
+      return why;
     }
     if (n == 0) break;
     bytes->append(buf, size_t(n));
@@ -83,7 +80,7 @@ OpenResult ReadRegularFile(const std::string& path, size_t max_bytes,
   struct stat st;
   if (size) *size = ::fstat(fd, &st) == 0 ? uint64_t(st.st_size) : bytes->size();
   ::close(fd);
-  return OpenResult::kOk;
+  return std::nullopt;
 }
 
 RegularFileStream::RegularFileStream(int fd, size_t buffer_size)

@@ -11,29 +11,29 @@
 #include <istream>
 #include <string>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 
-enum class OpenResult { kOk, kMissing, kFailed };
-
 // Why `path` cannot be read as a regular file ("... is a folder", "cannot
-// read ...: Too many levels of symbolic links"), or "" when it can be.
+// read ...: Too many levels of symbolic links"), or nothing when it can be.
 // Links are followed: a link the operator made to a regular file reads as
 // that file. *missing tells that nothing is at the name (a link that leads
 // nowhere included).
-std::string NotRegularFile(const std::string& path, bool* missing = nullptr);
+Error NotRegularFile(const std::string& path, bool* missing = nullptr);
 
 // Opens path for reading without waiting (a FIFO opens at once, so it is
-// refused instead of stalling) and checks the open file is regular.
-// Returns kOk with the descriptor in *fd, or why not in *error (the path
-// named in it).
-OpenResult OpenRegularFile(const std::string& path, int* fd, std::string* error);
+// refused instead of stalling) and checks the open file is regular: the
+// descriptor in *fd, or why not (the path named in it), *missing telling
+// that nothing is at the name.
+Error OpenRegularFile(const std::string& path, int* fd, bool* missing = nullptr);
 
 // The whole file into *bytes; a file longer than max_bytes is read to
 // max_bytes + 1 bytes only, so the caller sees that it is too long, and
-// *size (when given) receives its full size.
-OpenResult ReadRegularFile(const std::string& path, size_t max_bytes,
-                           std::string* bytes, std::string* error,
-                           uint64_t* size = nullptr);
+// *size (when given) receives its full size. Fails as OpenRegularFile does,
+// or when a read fails.
+Error ReadRegularFile(const std::string& path, size_t max_bytes, std::string* bytes,
+                      bool* missing = nullptr, uint64_t* size = nullptr);
 
 // A stream over a descriptor from OpenRegularFile, which it closes.
 class RegularFileStream : public std::istream {

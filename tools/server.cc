@@ -44,35 +44,26 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int FromFolder(const std::string& folder, Server* server, std::string* error) {
+void FromFolder(const std::string& folder, Server* server) {
   server->is_file = true;
   server->folder = folder;
   if (server->folder.back() != '/') server->folder += '/';
   server->url = FileUrl(folder);
-  if (!server->is_default && !IsFolder(folder)) {
-    *error = "the server folder " + folder + " does not exist";
-    return kExitFailed;
-  }
-  return kExitOk;
 }
 
 constexpr char kTlsNeedsFtp[] = "--require-tls needs an ftp:// server, not a folder";
 
 // file:///folder/, used as given.
-int FromFileUrl(const VerifyOptions& o, Server* server, std::string* error) {
+Error FromFileUrl(const VerifyOptions& o, Server* server) {
   const std::string path = o.server.substr(std::strlen("file://"));
   if (path.empty() || path[0] != '/') {
-    *error = "a file:// server names an absolute folder: file:///folder/";
-    return kExitUsage;
+    return "a file:// server names an absolute folder: file:///folder/";
   }
-  if (o.require_tls) {
-    *error = kTlsNeedsFtp;
-    return kExitUsage;
-  }
+  if (o.require_tls) return kTlsNeedsFtp;
   server->is_file = true;
   server->url = o.server;
   if (server->url.back() != '/') server->url += '/';
-  return kExitOk;
+  return std::nullopt;
 }
 
 // The host of "host", "host:port" or "[v6 address]:port", for the login.
@@ -83,8 +74,7 @@ std::string HostOf(const std::string& authority) {
 }
 
 // ftp://[user@]host[:port]/[dir/], or ftps://; a password in it is refused.
-int FromFtpUrl(const std::string& given, bool ftps, Server* server,
-               std::string* error) {
+Error FromFtpUrl(const std::string& given, bool ftps, Server* server) {
   const std::string scheme = ftps ? "ftps://" : "ftp://";
   size_t start = scheme.size();
   size_t slash = given.find('/', start);
@@ -95,50 +85,47 @@ int FromFtpUrl(const std::string& given, bool ftps, Server* server,
   if (at != std::string::npos) {
     std::string userinfo = authority.substr(0, at);
     if (userinfo.find(':') != std::string::npos) {
-      *error =
-          "--server must not carry a password; it comes from "
-          "VQRVFY_FTP_PASSWORD, a netrc file or the prompt";
-      return kExitUsage;
+      return "--server must not carry a password; it comes from "
+             "VQRVFY_FTP_PASSWORD, a netrc file or the prompt";
     }
     server->user = userinfo;
     authority = authority.substr(at + 1);
   }
-  if (authority.empty()) {
-    *error = "--server " + scheme + " needs a host";
-    return kExitUsage;
-  }
+  if (authority.empty()) return "--server " + scheme + " needs a host";
   server->host = HostOf(authority);
   if (path.back() != '/') path += '/';
   server->url = scheme + authority + path;
-  return kExitOk;
+  return std::nullopt;
 }
 
 }  // namespace
 
-int ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
-                  const std::string& work_dir, Server* server,
-                  std::string* error) {
+Error ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
+                    const std::string& work_dir, Server* server, int* status) {
+  *status = kExitUsage;
   const std::string& given = o.server;
   if (given.empty()) {
     server->is_default = true;
     if (o.require_tls) {
-      *error = "--require-tls needs an ftp:// server (--server ftp://...)";
-      return kExitUsage;
+      return "--require-tls needs an ftp:// server (--server ftp://...)";
     }
-    return FromFolder(work_dir + "/" + kDefaultServerFolder + "/", server, error);
+    // Whether it is there is the caller's note, not a failure.
+    FromFolder(work_dir + "/" + kDefaultServerFolder + "/", server);
+    return std::nullopt;
   }
-  if (StartsWithNoCase(given, "file://")) return FromFileUrl(o, server, error);
-  if (StartsWithNoCase(given, "ftp://")) return FromFtpUrl(given, false, server, error);
-  if (StartsWithNoCase(given, "ftps://")) return FromFtpUrl(given, true, server, error);
+  if (StartsWithNoCase(given, "file://")) return FromFileUrl(o, server);
+  if (StartsWithNoCase(given, "ftp://")) return FromFtpUrl(given, false, server);
+  if (StartsWithNoCase(given, "ftps://")) return FromFtpUrl(given, true, server);
   if (given.find("://") != std::string::npos) {
-    *error = "--server takes ftp://, ftps:// or file:// URLs, or a folder";
-    return kExitUsage;
+    return "--server takes ftp://, ftps:// or file:// URLs, or a folder";
   }
-  if (o.require_tls) {
-    *error = kTlsNeedsFtp;
-    return kExitUsage;
-  }
-  return FromFolder(given[0] == '/' ? given : invoked_in + "/" + given, server, error);
+  if (o.require_tls) return kTlsNeedsFtp;
+  const std::string folder = given[0] == '/' ? given : invoked_in + "/" + given;
+  FromFolder(folder, server);
+  if (IsFolder(folder)) return std::nullopt;
+  // The command line is right; the run cannot go on without the folder.
+  *status = kExitFailed;
+  return "the server folder " + folder + " does not exist";
 }
 
 }  // namespace vqrvfy::cli

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/error.h"
 #include "tools/command_line.h"
 
 namespace vqrvfy::cli {
@@ -23,10 +24,11 @@ struct Server {
 
 // Turns --server's value (or the default) into a session URL. A plain
 // folder path is taken relative to `invoked_in`, the default folder lies in
-// `work_dir`. Returns 0, or the exit status to end with and the reason.
-int ResolveServer(const VerifyOptions& options, const std::string& invoked_in,
-                  const std::string& work_dir, Server* server,
-                  std::string* error);
+// `work_dir`. The reason when it cannot, with the exit status to end with
+// in *status: 2 for a value the command does not take, 1 for a folder that
+// is not there.
+Error ResolveServer(const VerifyOptions& options, const std::string& invoked_in,
+                    const std::string& work_dir, Server* server, int* status);
 
 }  // namespace vqrvfy::cli
 

@@ -27,26 +27,23 @@ std::string ValueOf(const SettingsRecord& r, const SettingsField& f) {
 
 // Every value is checked before anything is written: a refusal leaves the
 // file as it was.
-bool CheckValues(const SettingsOptions& o, std::string* error) {
+Error CheckValues(const SettingsOptions& o) {
   for (const auto& [name, value] : o.fields) {
     const SettingsField* f = FindSettingsField(name);
     if (value.size() > f->field.width) {
-      *error = "--" + name + " is " + std::to_string(value.size()) +
-               " characters long; the field holds " +
-               std::to_string(f->field.width);
-      return false;
+      return "--" + name + " is " + std::to_string(value.size()) +
+             " characters long; the field holds " + std::to_string(f->field.width);
     }
     for (unsigned char c : value) {
       if (c < 0x20 || c > 0x7E) {
-        *error = "--" + name +
-                 " may hold printable ASCII characters only: the upload file "
-                 "has one byte per character and a line break would split its "
-                 "records";
-        return false;
+        return "--" + name +
+               " may hold printable ASCII characters only: the upload file "
+               "has one byte per character and a line break would split its "
+               "records";
       }
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 void Apply(const SettingsOptions& o, SettingsRecord* r) {
@@ -63,17 +60,15 @@ namespace {
 // Reads the file whole; it must be exactly one record. A folder, FIFO,
 // device or link loop in its place is refused, never waited on or read.
 int Load(const std::string& path, bool json, SettingsRecord* r) {
-  std::string bytes, error;
+  std::string bytes;
   uint64_t size = 0;
-  switch (ReadRegularFile(path, settings::kSize, &bytes, &error, &size)) {
-    case OpenResult::kOk:
-      break;
-    case OpenResult::kMissing:
-      return ReportError(kExitFailed, "there is no " + path +
-                                          " (make one with 'vqrvfy settings init')",
-                         json);
-    case OpenResult::kFailed:
-      return ReportError(kExitFailed, error, json);
+  bool missing = false;
+  if (Error e = ReadRegularFile(path, settings::kSize, &bytes, &missing, &size)) {
+    if (!missing) return ReportError(kExitFailed, *e, json);
+    return ReportError(kExitFailed,
+                       "there is no " + path +
+                           " (make one with 'vqrvfy settings init')",
+                       json);
   }
   if (bytes.size() != settings::kSize) {
     return ReportError(kExitFailed,
@@ -132,9 +127,8 @@ int NewRecord(const std::string& path, bool force, bool json, SettingsRecord* re
                                 "'settings init --force' replaces it",
                          json);
     }
-    std::string error = NotRegularFile(path);
-    if (!error.empty()) {
-      return ReportError(kExitFailed, error + "; it is not replaced", json);
+    if (Error e = NotRegularFile(path)) {
+      return ReportError(kExitFailed, *e + "; it is not replaced", json);
     }
   }
   record->fill(' ');
@@ -147,19 +141,19 @@ int NewRecord(const std::string& path, bool force, bool json, SettingsRecord* re
 
 int RunSettings(const CommandLine& cl) {
   const SettingsOptions& o = cl.settings;
-  std::string invoked_in, work_dir, error;
-  int status = EnterWorkDir(cl.directory, &invoked_in, &work_dir, &error);
-  if (status != kExitOk) return ReportError(status, error, cl.json);
+  std::string invoked_in, work_dir;
+  if (Error e = EnterWorkDir(cl.directory, &invoked_in, &work_dir)) {
+    return ReportError(kExitFailed, *e, cl.json);
+  }
   const std::string path = work_dir + "/" + settings::kFileName;
-  if (!CheckValues(o, &error)) return ReportError(kExitUsage, error, cl.json);
+  if (Error e = CheckValues(o)) return ReportError(kExitUsage, *e, cl.json);
 
   // Edits wait for no run: one that holds the folder refuses them.
   if (o.action != "show") {
-    status = HoldWorkDir(work_dir, &error);
-    if (status != kExitOk) return ReportError(status, error, cl.json);
+    if (Error e = HoldWorkDir(work_dir)) return ReportError(kExitFailed, *e, cl.json);
   }
   SettingsRecord record;
-  status = o.action == "init" ? NewRecord(path, o.force, cl.json, &record)
+  int status = o.action == "init" ? NewRecord(path, o.force, cl.json, &record)
                               : Load(path, cl.json, &record);
   if (status != kExitOk) return status;
   if (o.action == "show") {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/error.h"
 #include "settings/settings.h"
 #include "tools/command_line.h"
 
@@ -13,11 +14,11 @@ namespace vqrvfy::cli {
 int RunSettings(const CommandLine& command_line);
 
 // The edit itself, for `set` and `init`. The fields of o are named as
-// ParseCommandLine leaves them. CheckValues: false, with the reason, when a
-// value is longer than its field or holds a byte that is not printable
-// ASCII. Apply: writes each value into its field, padded with spaces, and
-// changes no other byte.
-bool CheckValues(const SettingsOptions& o, std::string* error);
+// ParseCommandLine leaves them. CheckValues: the reason when a value is
+// longer than its field or holds a byte that is not printable ASCII. Apply:
+// writes each value into its field, padded with spaces, and changes no
+// other byte.
+Error CheckValues(const SettingsOptions& o);
 void Apply(const SettingsOptions& o, SettingsRecord* r);
 
 }  // namespace vqrvfy::cli

@@ -18,7 +18,7 @@ Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
 }
 
 void Sha256::Update(const void* data, size_t size) {
-  if (!error_.empty()) return;
+  if (error_) return;
   if (finished_) {
     error_ = "SHA-256: more data after the digest was taken";
     return;
@@ -28,32 +28,25 @@ void Sha256::Update(const void* data, size_t size) {
   }
 }
 
-bool Sha256::Finish(std::string* hex, std::string* error) {
+Error Sha256::Finish(std::string* hex) {
   hex->clear();
-  if (error_.empty() && finished_) {
-    error_ = "SHA-256: the digest was taken already";
-  }
+  if (!error_ && finished_) error_ = "SHA-256: the digest was taken already";
   finished_ = true;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (error_.empty() &&
-      EVP_DigestFinal_ex(context_.get(), digest, &length) != 1) {
+  if (!error_ && EVP_DigestFinal_ex(context_.get(), digest, &length) != 1) {
     Fail("EVP_DigestFinal_ex");
   }
-  if (error_.empty() && length != 32) {
-    error_ = "SHA-256: libcrypto gave a digest of " + std::to_string(length) +
-             " bytes";
+  if (!error_ && length != 32) {
+    error_ = "SHA-256: libcrypto gave a digest of " + std::to_string(length) + " bytes";
   }
-  if (!error_.empty()) {
-    *error = error_;
-    return false;
-  }
+  if (error_) return error_;
   static const char kHex[] = "0123456789abcdef";
   for (unsigned int i = 0; i < length; ++i) {
     *hex += kHex[digest[i] >> 4];
     *hex += kHex[digest[i] & 15];
   }
-  return true;
+  return std::nullopt;
 }
 
 // Keeps libcrypto's reason: its error queue is per thread and would be

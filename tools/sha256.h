@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 
 class Sha256 {
@@ -17,9 +19,9 @@ class Sha256 {
   // Feeds the next piece. After a failure it does nothing: Finish says why.
   void Update(const void* data, size_t size);
   // The digest as 64 lower-case hex digits in *hex. Call once, after the
-  // last Update. False, with libcrypto's reason in *error, when any step
-  // failed: a digest is never made up.
-  bool Finish(std::string* hex, std::string* error);
+  // last Update. libcrypto's reason when any step failed: a digest is never
+  // made up.
+  Error Finish(std::string* hex);
 
  private:
   void Fail(const char* step);
@@ -29,7 +31,7 @@ class Sha256 {
   };
   std::unique_ptr<EVP_MD_CTX, FreeContext> context_;
   bool finished_ = false;
-  std::string error_;  // the first failure; empty while all is well
+  Error error_;  // the first failure
 };
 
 }  // namespace vqrvfy::cli

@@ -84,8 +84,7 @@ Record Blank(char type) {
 // is not a regular file (a FIFO, a device) gives a failed stream.
 std::unique_ptr<std::istream> OpenLarge(const std::string& path, size_t buffer) {
   int fd = -1;
-  std::string error;
-  if (OpenRegularFile(path, &fd, &error) != OpenResult::kOk) fd = -1;
+  if (OpenRegularFile(path, &fd)) fd = -1;
   return std::make_unique<RegularFileStream>(fd, buffer);
 }
 
@@ -368,8 +367,7 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
     if (got == 0 || !walk.Line(line, got)) break;
   }
   walk.End();
-  std::string digest_error;
-  if (!sha.Finish(&out.sha256, &digest_error)) problems.Add(digest_error);
+  if (Error e = sha.Finish(&out.sha256)) problems.Add(*e);
   problems.Summarize();
   out.ok = out.problems.empty();
   return out;

@@ -40,20 +40,21 @@ bool Exists(const std::string& path) {
 // input's own folder and name do not fit the module's fields.
 class ScratchFolder {
  public:
-  // The folder's path, made at the first call; "" with the reason when it
+  // The folder's path in *path, made at the first call; the reason when it
   // cannot be made.
-  std::string Path(std::string* error) {
-    if (!path_.empty()) return path_;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : "/tmp";
-    std::string pattern = base + "/vqrvfy-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      *error = "cannot make a scratch folder in " + base + ": " + std::strerror(errno);
-      return "";
+  Error Path(std::string* path) {
+    if (path_.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string base = tmp && *tmp ? tmp : "/tmp";
+      std::string pattern = base + "/vqrvfy-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr) {
+        return "cannot make a scratch folder in " + base + ": " + std::strerror(errno);
+      }
+      path_ = pattern;
+      RemoveOnInterrupt(path_);
     }
-    path_ = pattern;
-    RemoveOnInterrupt(path_);
-    return path_;
+    *path = path_;
+    return std::nullopt;
   }
   void Add(const std::string& file) {
     files_.push_back(file);
@@ -82,9 +83,10 @@ void SkipPauseWhenUnattended() {
 int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
                 const std::string& work_dir, Outcome* outcome, int32_t* session) {
   Server server;
-  std::string error;
-  int status = ResolveServer(o, invoked_in, work_dir, &server, &error);
-  if (status != kExitOk) return ReportError(status, error, json);
+  int status = kExitOk;
+  if (Error e = ResolveServer(o, invoked_in, work_dir, &server, &status)) {
+    return ReportError(status, *e, json);
+  }
   if (server.is_default && !Exists(server.folder)) {
     outcome->notes.push_back(
         "no --server was given, and the default server folder " + server.folder +
@@ -95,9 +97,10 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
   login.user = o.user_given ? o.user : server.user;
   if (!server.is_file) {
     // --json promises that nothing waits for a key: no prompt either.
-    status = CompleteLogin(server.host, o.user_given || !server.user.empty(),
-                           !json, &login, &error);
-    if (status != kExitOk) return ReportError(status, error, json);
+    if (Error e = CompleteLogin(server.host, o.user_given || !server.user.empty(),
+                                !json, &login, &status)) {
+      return ReportError(status, *e, json);
+    }
   }
   uint32_t flags = o.require_tls ? VQRVFY_FTP_REQUIRE_TLS : 0u;
   *session = FtpOpenSession(server.url.c_str(), login.user.c_str(),
@@ -116,11 +119,10 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
 // in its place is no settings file, and a FIFO would stall the run.
 int CheckSettingsFile(bool json, Outcome* outcome) {
   bool no_settings = false;
-  std::string error =
-      NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
-  if (!error.empty() && !no_settings) {
+  Error e = NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
+  if (e && !no_settings) {
     return ReportError(kExitFailed,
-                       error + "; the module needs a settings file there (make "
+                       *e + "; the module needs a settings file there (make "
                                "one with 'vqrvfy settings init --force' once it "
                                "is removed)",
                        json);
@@ -138,9 +140,9 @@ int CheckSettingsFile(bool json, Outcome* outcome) {
 // exit status.
 int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
                    Outcome* outcome) {
-  std::string error;
-  int status = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir, &error);
-  if (status != kExitOk) return ReportError(status, error, cl.json);
+  if (Error e = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir)) {
+    return ReportError(kExitFailed, *e, cl.json);
+  }
   size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
   if (outcome->work_dir.size() > limit) {
     return ReportError(kExitFailed,
@@ -154,8 +156,9 @@ int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in
   // The folder stays ours through the run and the check of the upload file
   // that follows it: no other run can replace the file in between.
   if (transfer) {
-    status = HoldWorkDir(outcome->work_dir, &error);
-    if (status != kExitOk) return ReportError(status, error, cl.json);
+    if (Error e = HoldWorkDir(outcome->work_dir)) {
+      return ReportError(kExitFailed, *e, cl.json);
+    }
   }
   return CheckSettingsFile(cl.json, outcome);
 }
@@ -164,11 +167,10 @@ int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in
 // 0 or an exit status.
 int PrepareData(const std::string& given, const std::string& invoked_in, bool json,
                 ScratchFolder* scratch, InputFile* input, Outcome* outcome) {
-  std::string error;
-  int status = PrepareInput(
-      given, invoked_in, [scratch](std::string* why) { return scratch->Path(why); },
-      input, &error);
-  if (status != kExitOk) return ReportError(status, error, json);
+  auto make_scratch = [scratch](std::string* folder) { return scratch->Path(folder); };
+  if (Error e = PrepareInput(given, invoked_in, make_scratch, input)) {
+    return ReportError(kExitFailed, *e, json);
+  }
   if (input->linked) scratch->Add(input->folder + "/" + input->name);
   if (input->size > kMaxFileSize) {
     outcome->notes.push_back("the file is larger than the 8 digits of FileSize; "

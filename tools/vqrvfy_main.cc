@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
   if (::isatty(1) != 1) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl;
-  std::string error;
-  if (!ParseCommandLine(args, &cl, &error)) {
-    return FinishOutput(ReportError(kExitUsage, error, cl.json));
+  if (vqrvfy::Error e = ParseCommandLine(args, &cl)) {
+    return FinishOutput(ReportError(kExitUsage, *e, cl.json));
   }
   return FinishOutput(Run(cl));
 }

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/command_line.h"
 #include "vqrvfy.h"
 
 namespace vqrvfy::cli {
@@ -25,36 +24,30 @@ bool CurrentDirectory(std::string* dir) {
 
 }  // namespace
 
-int EnterWorkDir(const std::string& directory, std::string* invoked_in,
-                 std::string* work_dir, std::string* error) {
+Error EnterWorkDir(const std::string& directory, std::string* invoked_in,
+                   std::string* work_dir) {
   if (!CurrentDirectory(invoked_in)) {
-    *error = std::string("cannot read the current folder: ") + std::strerror(errno);
-    return kExitFailed;
+    return std::string("cannot read the current folder: ") + std::strerror(errno);
   }
   if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
-    *error = "cannot enter the working folder " + directory + ": " +
-             std::strerror(errno);
-    return kExitFailed;
+    return "cannot enter the working folder " + directory + ": " + std::strerror(errno);
   }
   if (!CurrentDirectory(work_dir)) {
-    *error = std::string("cannot read the working folder: ") + std::strerror(errno);
-    return kExitFailed;
+    return std::string("cannot read the working folder: ") + std::strerror(errno);
   }
-  return kExitOk;
+  return std::nullopt;
 }
 
-int HoldWorkDir(const std::string& work_dir, std::string* error) {
+Error HoldWorkDir(const std::string& work_dir) {
   switch (VqrvfyHoldFolder()) {
     case VQRVFY_HOLD_OK:
-      return kExitOk;
+      return std::nullopt;
     case VQRVFY_HOLD_BUSY:
-      *error = "another verification is running in " + work_dir +
-               " (it holds VQRVFY.LCK there); try again when it has finished";
-      return kExitFailed;
+      return "another verification is running in " + work_dir +
+             " (it holds VQRVFY.LCK there); try again when it has finished";
     default:
-      *error = "cannot open the lock file " + work_dir + "/VQRVFY.LCK: " +
-               std::strerror(errno);
-      return kExitFailed;
+      return "cannot open the lock file " + work_dir + "/VQRVFY.LCK: " +
+             std::strerror(errno);
   }
 }
 

@@ -5,18 +5,20 @@
 
 #include <string>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 
 // Remembers the folder the command was started in, enters `directory`
-// (relative to it; empty: stay) and reports the folder's full path.
-// Returns 0, or the exit status to end with and the reason.
-int EnterWorkDir(const std::string& directory, std::string* invoked_in,
-                 std::string* work_dir, std::string* error);
+// (relative to it; empty: stay) and reports the folder's full path. The
+// reason when it cannot.
+Error EnterWorkDir(const std::string& directory, std::string* invoked_in,
+                   std::string* work_dir);
 
 // Holds the current folder (the module's lock, VQRVFY.LCK) until the
-// process ends, so that no other run writes there meanwhile. Returns 0, or
-// the exit status to end with and the reason.
-int HoldWorkDir(const std::string& work_dir, std::string* error);
+// process ends, so that no other run writes there meanwhile. The reason
+// when another run holds it or the lock cannot be had.
+Error HoldWorkDir(const std::string& work_dir);
 
 }  // namespace vqrvfy::cli
 

@@ -59,6 +59,7 @@ Error FindNetrc(const std::string& host, const std::string& user, NetrcEntry* fo
   std::string text;
   bool missing = false;
   if (Error e = ReadRegularFile(path, kMaxNetrc, &text, &missing)) {
+    Wipe(&text);  // a read that failed midway may have kept a part
     if (missing && !named) return std::nullopt;
     return (missing ? "the netrc file that NETRC names: " : "the netrc file: ") + *e;
   }

@@ -48,7 +48,8 @@ TEST(StartUp, BuildsPathsFromTheCurrentDirectory) {
     t.platform.find_first_result = true;
     HostBlocks b;
     b.tc[1] = '2';
-    const RunState& m = t.Go(b)->state();
+    std::unique_ptr<vqrvfy::Run> run = t.Go(b);
+    const RunState& m = run->state();
     EXPECT_EQ(b.result(), ' ');
     EXPECT_EQ(Field(m.upload_folder.data(), strlen(c.upload) + 1), WithNul(c.upload));
     EXPECT_EQ(Field(m.fein_table_name.data(), strlen(c.fein) + 1), WithNul(c.fein));

@@ -14,6 +14,21 @@ constexpr std::string_view kWriteMarker = kWrittenMarker;
 // The old end-of-file mark: as the very last byte of a line file, not data.
 constexpr char kEndOfFileMark = 0x1A;
 
+// Takes off the end of `chunk` what may still end the line: "\r\x1A",
+// "\r" or "\x1A".
+std::string HeldBack(std::string* chunk) {
+  size_t keep = 0;
+  const std::string& c = *chunk;
+  if (c.size() >= 2 && c[c.size() - 2] == '\r' && c.back() == kEndOfFileMark) {
+    keep = 2;
+  } else if (!c.empty() && (c.back() == '\r' || c.back() == kEndOfFileMark)) {
+    keep = 1;
+  }
+  std::string held = c.substr(c.size() - keep);
+  chunk->resize(c.size() - keep);
+  return held;
+}
+
 bool OnlySpaces(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     if (p[i] != ' ') return false;
@@ -175,40 +190,32 @@ FileStatus RecordFile::ReadLastLine() {
 }
 
 // A line longer than the buffer: keep the record's part, then the rest
-// must be blanks up to the line end. A CR at the end of a chunk is held
-// back: it is the line end only when an LF follows at once; so is a final
-// 0x1A, which is the end-of-file mark only when nothing follows it.
+// must be blanks up to the line end. The bytes at the end of a chunk that
+// may yet turn out to be the line's end (a CR that an LF follows, or at
+// the end of the file a CR, a 0x1A end-of-file mark, or both) are held
+// back until the next chunk or the end of the file says what they are, so
+// that where a read happens to end never changes the answer.
 FileStatus RecordFile::ReadLongLine() {
   const size_t rec = record_.size();
   std::memcpy(record_.data(), buf_.get() + pos_, rec);
   pos_ += rec;
   bool blank = true;
-  bool pending_cr = false;
-  bool pending_mark = false;
+  std::string held;  // at most "\r\x1A"
   for (;;) {
     const char* start = buf_.get() + pos_;
     size_t avail = end_ - pos_;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-    size_t len = nl ? size_t(nl - start) : avail;
-    if (pending_mark || (pending_cr && !(nl && len == 0))) blank = false;
-    pending_cr = pending_mark = false;
-    size_t check = len;
-    if (!nl && check > 0 && start[check - 1] == kEndOfFileMark) {
-      --check;
-      pending_mark = true;
-    }
-    if (check > 0 && start[check - 1] == '\r') {
-      --check;
-      if (!nl) pending_cr = true;
-    }
-    if (long_lines_ == LongLines::kRefused && !OnlySpaces(start, check)) {
+    std::string tail = held + std::string(start, nl ? size_t(nl - start) : avail);
+    pos_ += nl ? size_t(nl - start) + 1 : avail;
+    held = nl ? "" : HeldBack(&tail);
+    if (nl && !tail.empty() && tail.back() == '\r') tail.pop_back();
+    if (long_lines_ == LongLines::kRefused && !OnlySpaces(tail.data(), tail.size())) {
       blank = false;
     }
-    pos_ += nl ? len + 1 : len;
     if (nl) break;
     if (!Refill()) {
       if (!in_error_.ok()) return in_error_;
-      break;
+      break;  // the end of the file: whatever was held back ends the line
     }
   }
   return blank ? FileStatus::Success() : FileStatus::BadLength();

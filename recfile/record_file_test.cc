@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory_platform.h"
 #include "tests/test_support.h"
 
 namespace vqrvfy {
@@ -86,6 +87,46 @@ TEST(RecordFileRead, LineFilesAsTable) {
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadAll(c.bytes, 8, Organisation::kLine), c.reads);
+  }
+}
+
+// A line longer than the buffer ending in CR and the end-of-file mark, with
+// the CR at either side of a buffer's end and reads of any size: where a
+// read happens to end never changes what the line is.
+TEST(RecordFileRead, WhereAReadEndsNeverMatters) {
+  struct Case {
+    std::string ending;
+    std::vector<std::string> reads;
+  };
+  const Case endings[] = {{"\r\x1a", {"00:AAAAAAAA", "10"}},
+                          {"\r", {"00:AAAAAAAA", "10"}},
+                          {"\x1a", {"00:AAAAAAAA", "10"}},
+                          {"\r\n", {"00:AAAAAAAA", "10"}},
+                          {"\x1a\r", {"04"}},
+                          {"X\r\x1a", {"04"}},
+                          {"\r\x1a\x1a", {"04"}}};
+  for (size_t cr_at : {size_t(300000), size_t(524286), size_t(524287), size_t(524288)}) {
+    for (const Case& c : endings) {
+      const std::string bytes = "AAAAAAAA" + std::string(cr_at - 8, ' ') + c.ending;
+      for (size_t chunk : {size_t(0), size_t(1), size_t(4096), size_t(262143)}) {
+        if (chunk == 1 && cr_at != 300000) continue;  // one slow case is enough
+        SCOPED_TRACE(std::to_string(cr_at) + " " + std::to_string(chunk));
+        MemoryPlatform memory;
+        ASSERT_TRUE(memory.WriteFile("in.dat", bytes).ok());
+        memory.read_chunk = chunk;
+        FileStatus shared;
+        RecordFile f(&memory, &shared, 8, Organisation::kLine, 100, true);
+        std::snprintf(f.name(), 100, "in.dat");
+        ASSERT_TRUE(f.OpenInput().ok());
+        std::vector<std::string> reads;
+        for (FileStatus st = FileStatus::Success(); st.ok();) {
+          st = f.Read();
+          reads.push_back(std::string(st.text()) +
+                          (st.ok() ? ":" + std::string(f.record(), 8) : ""));
+        }
+        EXPECT_EQ(reads, c.reads);
+      }
+    }
   }
 }
 

@@ -14,7 +14,8 @@ add_executable(vqrvfy_unit_tests
   display/displays_test.cc
   verify/verification_test.cc
 )
-target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core GTest::gtest_main)
+target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core vqrvfy_memory_platform
+                      GTest::gtest_main)
 gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)
 
 # The platform layer's contract, held by the real platform and the in-memory

@@ -1,0 +1,182 @@
+// inspect on small files: one broken file per kind of problem with the
+// report's lines and the predicted end of a verification, well-formed
+// files of both kinds, and the same answers however the bytes arrive.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_records.h"
+#include "tools/inspect/inspect.h"
+#include "tools/inspect/render_json.h"
+#include "tools/inspect/render_text.h"
+
+namespace vqrvfy::inspect {
+namespace {
+
+using test::Lines;
+using test::ResultRecord;
+using test::TransferData;
+using test::TransferHeader;
+using test::TransferTrailer;
+
+const std::string kNul(1, '\0');
+const std::string kCountsDiffer =
+    "VQR record count in trailer does not equal\r\nthe number of records written!" + kNul;
+
+Analysis Read(const std::string& bytes, FileKind kind, size_t max_read = SIZE_MAX) {
+  MemorySource source(bytes, max_read);
+  return Inspect(source, kind);
+}
+
+// The report's problem lines: everything before the shape.
+std::vector<std::string> Diagnosis(const Analysis& a) {
+  std::vector<std::string> lines;
+  std::string text = RenderText(a, "in.dat");
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    std::string line = text.substr(at, nl - at);
+    if (line.rfind("in.dat: shape:", 0) == 0) break;
+    lines.push_back(line);
+    at = nl + 1;
+  }
+  return lines;
+}
+
+std::string With(std::string record, size_t at, std::string_view bytes) {
+  return record.replace(at, bytes.size(), bytes);
+}
+
+struct Case {
+  const char* name;
+  FileKind kind;
+  std::string file;
+  std::vector<std::string> diagnosis;
+  char result;
+  std::string message;  // "" with dialog false: none
+  bool dialog;
+  uint64_t record_count;
+};
+
+const FileKind kT = FileKind::kTransfer;
+const FileKind kR = FileKind::kResult;
+
+std::vector<Case> Cases() {
+  const auto H = TransferHeader(), D1 = TransferData(1), D2 = TransferData(2);
+  const auto RH = ResultRecord('H'), RD = ResultRecord('D');
+  const std::string at = "in.dat:";
+  return {
+      // ---- Well-formed -----------------------------------------------------
+      {"transfer with header and trailer", kT, Lines({H, D1, D2, TransferTrailer(4)}), {}, 'U',
+       "", false, 4},
+      {"transfer of data alone: header inserted, trailer generated", kT, Lines({D1, D2}), {},
+       'U', "", false, 4},
+      {"transfer with LF alone and an end-of-file mark", kT,
+       H + "\n" + D1 + "\n" + TransferTrailer(3) + "\n\x1A", {}, 'U', "", false, 3},
+      {"transfer whose last line has no line end", kT, Lines({H, D1}) + TransferTrailer(3), {},
+       'U', "", false, 3},
+      {"result with header and trailer", kR, Lines({RH, RD, RD, ResultRecord('T', 4)}), {}, ' ',
+       "", false, 4},
+      {"result with two trailers summed", kR,
+       Lines({RH, RD, ResultRecord('T', 3), RD, ResultRecord('T', 2)}), {}, ' ', "", false, 5},
+      // ---- One kind of problem each ------------------------------------------
+      {"data past the record", kT, Lines({H, D1 + "OVERFLOW", TransferTrailer(3)}),
+       {at + "2:249: error: data past the record: expected blanks after column 248, found "
+             "\"OVERFLOW\" in a line of 256 characters; the record cannot be read (status 04)"},
+       'E', "VERIFICATION ERROR: Reading record 2 of VQR Transfer file!\r\n\r\nReturn Code: 04",
+       true, 1},
+      {"cut last line", kT, Lines({H, D1}) + D2.substr(0, 100),
+       {at + "3: error: cut last line: expected 248 characters and a line end, found 100 and "
+             "the end of the file; the record cannot be read (status 04)"},
+       'E', "VERIFICATION ERROR: Reading record 3 of VQR Transfer file!\r\n\r\nReturn Code: 04",
+       true, 2},
+      {"CR-only line ends run the file into one line", kT,
+       H + "\r" + D1 + "\r" + TransferTrailer(3) + "\r",
+       {at + "1:249: error: data past the record: expected blanks after column 248, found "
+             "\"\\rDATA000000001Dd\" in a line of 746 characters; the record cannot be read "
+             "(status 04)",
+        at + "1:249: warning: CR without LF: expected CR LF or LF to end a line, found 2 CRs "
+             "alone; the reader keeps them in this line"},
+       'E', "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 04",
+       true, 0},
+      {"byte not printable", kT, Lines({H, With(D1, 49, std::string("\0\x1B", 2)),
+                                        TransferTrailer(3)}),
+       {at + "2:50: warning: byte not printable: expected printable characters, found \\x00 "
+             "(2 such bytes in the line)"},
+       'U', "", false, 3},
+      {"trailer count not digits", kT, Lines({H, D1, With(TransferTrailer(3), 14, "0000003 ")}),
+       {at + "3:15: warning: trailer count not digits: expected 8 digits, found \"0000003 \"; "
+             "it never equals the records counted"},
+       'E', kCountsDiffer, true, 3},
+      {"header not first", kT, Lines({H, D1, H, TransferTrailer(4)}),
+       {at + "3: warning: header not first: expected a header at line 1 only, found one here; "
+             "it is counted as a record"},
+       'U', "", false, 4},
+      {"records after the last trailer", kT, Lines({H, D1, TransferTrailer(3), D2}),
+       {at + "4: warning: records after the last trailer: expected the trailer last, found 1 "
+             "record from here on; they are counted"},
+       'E', kCountsDiffer, true, 4},
+      {"blanks past the record", kT, Lines({H, D1 + "    ", TransferTrailer(3)}),
+       {at + "2: note: line longer than a record: expected 248 characters, found 252, blanks "
+             "past the record; the reader drops them"},
+       'U', "", false, 3},
+      {"short line", kT, Lines({H, D1.substr(0, 100), TransferTrailer(3)}),
+       {at + "2: note: short line: expected 248 characters, found 100; the reader fills the "
+             "record with blanks"},
+       'U', "", false, 3},
+      // ---- Ends that no line shows -----------------------------------------
+      {"empty transfer file", kT, "", {}, 'E',
+       "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10", true, 0},
+      {"inserted header raises a trailer count past eight digits", kT,
+       Lines({D1, TransferTrailer(99999999)}), {}, 'E',
+       "VERIFICATION ERROR: Record count in VQR Transfer trailer is too large!\r\n\r\n"
+       "At most 99,999,999 records can be counted." + kNul,
+       true, 3},
+      {"trailer counting the data only", kT, Lines({H, D1, TransferTrailer(1)}), {}, 'E',
+       kCountsDiffer, true, 3},
+      {"empty result file", kR, "", {}, 'E',
+       "VERIFICATION ERROR: EOF upon reading VQR Result file!\r\n\r\nReturn Code: 10", true, 0},
+      {"result without trailer: no dialog", kR, Lines({RH, RD}), {}, 'E', "", false, 2},
+      {"result cut in its second record", kR, Lines({RH}) + RD.substr(0, 10),
+       {at + "2: error: cut last line: expected 300 characters and a line end, found 10 and "
+             "the end of the file; the record cannot be read (status 04)"},
+       'E', "VERIFICATION ERROR: Reading record 2 of VQR Result file!\r\n\r\nReturn Code: 04",
+       true, 1},
+      {"result trailers summing past eight digits", kR,
+       Lines({ResultRecord('T', 99999999), ResultRecord('T', 1)}), {}, 'E',
+       "VERIFICATION ERROR: Record count in VQR Result trailer is too large!\r\n\r\n"
+       "At most 99,999,999 records can be counted." + kNul,
+       true, 2},
+  };
+}
+
+TEST(Inspect, DiagnosesEachProblemAndPredictsTheEnd) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const Analysis a = Read(c.file, c.kind);
+    EXPECT_EQ(Diagnosis(a), c.diagnosis);
+    EXPECT_EQ(a.prediction.result_code, c.result);
+    EXPECT_EQ(a.prediction.dialog, c.dialog);
+    EXPECT_EQ(a.prediction.message, c.message);
+    EXPECT_EQ(a.prediction.record_count, c.record_count);
+  }
+}
+
+// The bytes may arrive in pieces of any size: one byte at a time cuts every
+// CR LF and every end-of-file mark from what comes before it.
+TEST(Inspect, SameAnswerHoweverTheBytesArrive) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = cli::JsonLine(RenderJson(Read(c.file, c.kind), "in.dat"));
+    for (size_t piece : {1, 2, 3, 7, 249, 250, 251}) {
+      EXPECT_EQ(cli::JsonLine(RenderJson(Read(c.file, c.kind, piece), "in.dat")), whole)
+          << "pieces of " << piece;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vqrvfy::inspect

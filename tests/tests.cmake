@@ -126,6 +126,7 @@ add_test(NAME soak_many_calls_in_one_process
                  ${CMAKE_CURRENT_BINARY_DIR}/soak-work ${VQRVFY_SOAK_CALLS})
 
 # `vqrvfy inspect`'s engine and reports on files in memory.
-add_executable(vqrvfy_inspect_tests tools/inspect/inspect_test.cc)
+add_executable(vqrvfy_inspect_tests tools/inspect/inspect_test.cc
+               tools/inspect/render_test.cc)
 target_link_libraries(vqrvfy_inspect_tests PRIVATE vqrvfy_inspect GTest::gtest_main)
 gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)

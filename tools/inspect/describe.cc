@@ -55,7 +55,7 @@ std::string DescribeReason(const Prediction& p) {
     case Reason::kEmpty:
       return "the first record could not be read (status " + p.status + ")";
     case Reason::kUnreadable:
-      return "record " + N(p.stopped_at_line) + " could not be read (status " + p.status + ")";
+      return "record " + std::to_string(p.stopped_at_line) + " could not be read (status " + p.status + ")";
     case Reason::kTooManyRecords: return "more than 99,999,999 records";
     case Reason::kTrailerCountTooLarge: return "a trailer's count is too large to add to";
     case Reason::kCountsDiffer: return "the trailer count differs from RecordCount";

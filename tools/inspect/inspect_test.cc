@@ -178,5 +178,111 @@ TEST(Inspect, SameAnswerHoweverTheBytesArrive) {
   }
 }
 
+TEST(Inspect, ShapeAndStructure) {
+  const auto H = TransferHeader(), D1 = TransferData(1);
+  // No header: one is inserted, so the trailers' counts are raised by one.
+  const std::string file = D1 + "\r\n" + TransferTrailer(2) + "\n" + D1.substr(0, 20) + "\r\n" +
+                           H + "\r\n" + TransferTrailer(4) + "\r\n" + D1 + "   \x1A";
+  const Analysis a = Read(file, kT);
+  const Shape& s = a.shape;
+  EXPECT_EQ(s.bytes, file.size());
+  EXPECT_EQ(s.lines, 6u);
+  EXPECT_EQ(s.readable_lines, 6u);
+  EXPECT_EQ(s.crlf, 4u);
+  EXPECT_EQ(s.lf, 1u);
+  EXPECT_EQ(s.cr_only, 0u);
+  EXPECT_TRUE(s.last_line_unended);
+  EXPECT_TRUE(s.eof_mark);
+  EXPECT_EQ(s.longest.length, 251u);
+  EXPECT_EQ(s.longest.line, 6u);
+  EXPECT_EQ(s.shortest.length, 20u);
+  EXPECT_EQ(s.shortest.line, 3u);
+  const Structure& st = a.structure;
+  EXPECT_EQ(st.header_lines, std::vector<uint64_t>{4});
+  ASSERT_EQ(st.trailers.size(), 2u);
+  EXPECT_EQ(st.trailers[0].line, 2u);
+  EXPECT_EQ(st.trailers[0].stated, "00000002");
+  EXPECT_EQ(st.trailers[0].records, 3u);
+  EXPECT_EQ(st.trailers[0].compared, "00000003");
+  EXPECT_EQ(st.trailers[1].records, 6u);
+  EXPECT_EQ(st.trailers[1].compared, "00000005");
+  EXPECT_EQ(st.records_after_last_trailer, 1u);
+  EXPECT_TRUE(a.prediction.header_inserted);
+  EXPECT_FALSE(a.prediction.trailer_generated);
+  EXPECT_EQ(a.prediction.trailer_record_count, "00000005");
+  EXPECT_EQ(a.prediction.record_count, 7u);
+  EXPECT_EQ(a.prediction.reason, Reason::kCountsDiffer);
+}
+
+// The reader's rules at the end of the file: a final 0x1A is no data, and
+// a last line without LF loses one final CR; what is left must be a whole
+// record.
+TEST(Inspect, EndOfFile) {
+  const auto H = TransferHeader();
+  struct End {
+    const char* name;
+    std::string tail;  // after a header line
+    uint64_t lines;
+    bool eof_mark;
+    Reason reason;
+  };
+  const std::vector<End> ends = {
+      {"0x1A alone after the last line end", "\x1A", 1, true, Reason::kVerified},
+      {"CR alone: an empty line without LF", "\r", 2, false, Reason::kUnreadable},
+      {"CR and 0x1A", "\r\x1A", 2, true, Reason::kUnreadable},
+      {"0x1A before the line end is data", "\x1A\n", 2, false, Reason::kVerified},
+      {"two marks: the first is a cut line", "\x1A\x1A", 2, true, Reason::kUnreadable},
+      {"a whole record, CR and mark", H + "\r\x1A", 2, true, Reason::kVerified},
+  };
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.name);
+    const Analysis a = Read(H + "\r\n" + e.tail, kT);
+    EXPECT_EQ(a.shape.lines, e.lines);
+    EXPECT_EQ(a.shape.eof_mark, e.eof_mark);
+    EXPECT_EQ(a.prediction.reason, e.reason);
+  }
+}
+
+// Lines longer than a chunk: only what they hold is kept.
+TEST(Inspect, LinesLongerThanAChunk) {
+  const std::string blanks(2 * kChunkSize + 3, ' ');
+  const auto H = TransferHeader();
+  Analysis a = Read(Lines({H, H + blanks, TransferTrailer(3)}), kT);
+  EXPECT_EQ(a.totals[size_t(ProblemKind::kBlanksPastRecord)], 1u);
+  EXPECT_EQ(a.prediction.result_code, 'U');
+  a = Read(Lines({H, H + blanks + "X\x01", TransferTrailer(3)}), kT);
+  ASSERT_EQ(a.problems[size_t(ProblemKind::kDataPastRecord)].size(), 1u);
+  const Problem& p = a.problems[size_t(ProblemKind::kDataPastRecord)][0];
+  EXPECT_EQ(p.column, 248 + blanks.size() + 1);
+  EXPECT_EQ(p.found, "X\x01");
+  EXPECT_EQ(a.prediction.message,
+            "VERIFICATION ERROR: Reading record 2 of VQR Transfer file!\r\n\r\nReturn Code: 04");
+}
+
+TEST(Inspect, ReadsAFileDescriptor) {
+  const std::string file = Lines({TransferHeader(), TransferData(1)});
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
+  std::fflush(f);
+  std::rewind(f);
+  FdSource source(fileno(f));
+  const Analysis a = Inspect(source, kT);
+  std::fclose(f);
+  EXPECT_EQ(a.read_error, "");
+  EXPECT_EQ(a.shape.bytes, file.size());
+  EXPECT_EQ(a.prediction.record_count, 3u);
+}
+
+TEST(Inspect, ReadFailureVoidsThePrediction) {
+  FdSource source(-1);
+  const Analysis a = Inspect(source, kT);
+  EXPECT_EQ(a.read_error, "Bad file descriptor");
+  EXPECT_NE(RenderText(a, "x").find("x: error: the file could not be read after 0 bytes: "
+                                    "Bad file descriptor; no prediction\n"),
+            std::string::npos);
+  EXPECT_TRUE(RenderJson(a, "x")["prediction"].is_null());
+}
+
 }  // namespace
 }  // namespace vqrvfy::inspect

@@ -10,6 +10,7 @@
 namespace vqrvfy::inspect {
 namespace {
 
+// Counts and sizes are grouped (1,234); line numbers are not.
 std::string N(uint64_t n) { return Grouped(n); }
 
 std::string Plural(uint64_t n, const std::string& one, const std::string& many) {
@@ -80,8 +81,9 @@ void Report::Shape() {
   if (s.last_line_unended) t += "; the last line has no line end";
   if (s.eof_mark) t += "; an end-of-file mark 0x1A at the end";
   if (s.lines > 0) {
-    t += "; longest line " + N(s.longest.length) + " characters (line " + N(s.longest.line) +
-         "), shortest " + N(s.shortest.length) + " (line " + N(s.shortest.line) + ")";
+    t += "; longest line " + N(s.longest.length) + " characters (line " +
+         std::to_string(s.longest.line) + "), shortest " + N(s.shortest.length) + " (line " +
+         std::to_string(s.shortest.line) + ")";
   }
   Say(t);
 }
@@ -96,7 +98,9 @@ void Report::Headers() {
   } else {
     t += Plural(s.header_total, "header", "headers") + " at line";
     const size_t shown = std::min(s.header_lines.size(), kTextPerKind);
-    for (size_t i = 0; i < shown; ++i) t += (i == 0 ? " " : ", ") + N(s.header_lines[i]);
+    for (size_t i = 0; i < shown; ++i) {
+      t += (i == 0 ? " " : ", ") + std::to_string(s.header_lines[i]);
+    }
     if (s.header_total > shown) t += ", ... and " + N(s.header_total - shown) + " more";
   }
   t += "; " + (s.trailer_total == 0 ? std::string("no trailer")

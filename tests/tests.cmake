@@ -130,3 +130,8 @@ add_executable(vqrvfy_inspect_tests tools/inspect/inspect_test.cc
                tools/inspect/render_test.cc)
 target_link_libraries(vqrvfy_inspect_tests PRIVATE vqrvfy_inspect GTest::gtest_main)
 gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)
+
+# The inspect engine's speed over a file in the page cache (bench/inspect.sh).
+add_executable(vqrvfy_inspect_bench bench/inspect_bench.cc)
+set_target_properties(vqrvfy_inspect_bench PROPERTIES OUTPUT_NAME inspect_bench)
+target_link_libraries(vqrvfy_inspect_bench PRIVATE vqrvfy_inspect)

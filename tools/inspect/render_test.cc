@@ -40,7 +40,7 @@ TEST(RenderText, WholeReport) {
             "0 CR alone; longest line 256 characters (line 2), shortest 248 (line 1)\n"
             "in.dat: structure: transfer file, records of 248 characters; no header; 1 trailer; "
             "0 records after the last trailer\n"
-            "in.dat:3: trailer: states \"00000003\"; the verification stops before it\n"
+            "in.dat:3: trailer: states \"00000003\"; the verification ends without taking it\n"
             "in.dat: verification: the first record is not a header: one is inserted ahead of it "
             "and each trailer's count is raised by one\n"
             "in.dat: outcome: ResultCode 'E', RecordCount 2: record 2 could not be read (status "

@@ -122,7 +122,7 @@ void Report::Trailers() {
       what += "; TrailerRecordCount becomes " + Quoted(t.compared) + " with RecordCount at " +
               N(t.records);
     } else {
-      what += "; the verification stops before it";
+      what += "; the verification ends without taking it";
     }
     SayAt(t.line, 0, what);
   }

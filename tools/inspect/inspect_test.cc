@@ -11,6 +11,7 @@
 
 #include "tests/test_records.h"
 #include "tools/inspect/inspect.h"
+#include "tools/inspect/model.h"
 #include "tools/inspect/render_json.h"
 #include "tools/inspect/render_text.h"
 
@@ -257,6 +258,32 @@ TEST(Inspect, LinesLongerThanAChunk) {
   EXPECT_EQ(p.found, "X\x01");
   EXPECT_EQ(a.prediction.message,
             "VERIFICATION ERROR: Reading record 2 of VQR Transfer file!\r\n\r\nReturn Code: 04");
+}
+
+// RecordCount holds eight digits: the record past them ends the run, and
+// so does a trailer that would need to be generated past them. Files that
+// long (25 GB) are fed to the models as records alone.
+TEST(Inspect, CountsStopAtEightDigits) {
+  const std::string_view no_count = "        ";
+  const std::string too_many =
+      "VERIFICATION ERROR: Too many records in VQR Transfer file!\r\n\r\n"
+      "At most 99,999,999 records can be counted." + kNul;
+  for (uint64_t records : {kMaxRecordCount, kMaxRecordCount + 1}) {
+    SCOPED_TRACE(records);
+    std::unique_ptr<Model> m = MakeTransferModel();
+    m->Record('H', no_count, true);
+    for (uint64_t i = 1; i < records; ++i) m->Record('D', no_count, true);
+    const Prediction p = m->End();
+    EXPECT_EQ(p.reason, Reason::kTooManyRecords);
+    EXPECT_EQ(p.message, too_many);
+    EXPECT_EQ(p.record_count, kMaxRecordCount);
+  }
+  std::unique_ptr<Model> m = MakeResultModel();
+  for (uint64_t i = 0; i <= kMaxRecordCount; ++i) m->Record('D', no_count, true);
+  const Prediction p = m->End();
+  EXPECT_EQ(p.message, "VERIFICATION ERROR: Too many records in VQR Result file!\r\n\r\n"
+                       "At most 99,999,999 records can be counted." + kNul);
+  EXPECT_EQ(p.record_count, kMaxRecordCount);
 }
 
 TEST(Inspect, ReadsAFileDescriptor) {

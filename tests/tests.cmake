@@ -125,3 +125,14 @@ add_dependencies(vqrvfy_soak_host vqrvfy_shared)
 add_test(NAME soak_many_calls_in_one_process
          COMMAND vqrvfy_soak_host $<TARGET_FILE:vqrvfy_shared>
                  ${CMAKE_CURRENT_BINARY_DIR}/soak-work ${VQRVFY_SOAK_CALLS})
+
+# `vqrvfy inspect`'s engine and reports on files in memory.
+add_executable(vqrvfy_inspect_tests tools/inspect/inspect_test.cc
+               tools/inspect/render_test.cc)
+target_link_libraries(vqrvfy_inspect_tests PRIVATE vqrvfy_inspect GTest::gtest_main)
+gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)
+
+# The inspect engine's speed over a file in the page cache (bench/inspect.sh).
+add_executable(vqrvfy_inspect_bench bench/inspect_bench.cc)
+set_target_properties(vqrvfy_inspect_bench PROPERTIES OUTPUT_NAME inspect_bench)
+target_link_libraries(vqrvfy_inspect_bench PRIVATE vqrvfy_inspect)

@@ -1,0 +1,127 @@
+// inspect's prediction against the module itself: the same bytes go
+// through a whole verification (in-memory platform, an FTP double serving a
+// table that lists the provider) and through the inspect engine, and the
+// two must agree on ResultCode, on the error dialog's text (or on there
+// being none) and on RecordCount. The first byte picks the mode (odd:
+// transfer, even: result) and how the bytes arrive on either side; the
+// rest is the data file. Inputs are those of verification_fuzz.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "fein/ftp_client.h"
+#include "layout/panels.h"
+#include "platform/memory_platform.h"
+#include "run/run.h"
+#include "tests/test_support.h"
+#include "tools/inspect/escape.h"
+#include "tools/inspect/inspect.h"
+
+using namespace vqrvfy;
+
+namespace {
+
+constexpr char kFolder[] = "/tmp/vqrvfy-fuzz.memory";
+
+// Lands the table in the in-memory folder.
+class MemoryFtpClient final : public FtpClient {
+ public:
+  MemoryFtpClient(MemoryPlatform* platform, std::string table)
+      : platform_(platform), table_(std::move(table)) {}
+  int32_t PrepareSession(int32_t, int32_t) override { return 0; }
+  int32_t FetchRemoteFile(int32_t, const char* local, const char*, int32_t,
+                          int32_t) override {
+    if (!platform_->WriteFile(local, table_).ok()) std::abort();
+    return 1;
+  }
+  int32_t ReadLastError(int32_t, char* buf, int32_t size) override {
+    if (size > 0) buf[0] = '\0';
+    return 0;
+  }
+
+ private:
+  MemoryPlatform* platform_;
+  std::string table_;
+};
+
+void MakeFolder(MemoryPlatform& platform) {
+  std::string path;
+  for (std::string_view part : {"/tmp", "/vqrvfy-fuzz.memory"}) {
+    path += part;
+    if (!platform.CreateDir(path)) std::abort();
+  }
+  if (!platform.ChangeDirectory(path).ok() ||
+      !platform.WriteFile("FTPQDA.CFG", test::SampleSettings("PROV0001")).ok()) {
+    std::abort();
+  }
+}
+
+// What the module ended with.
+struct Ending {
+  char result;
+  bool dialog;
+  std::string message;  // ErrorMessage up to its last character
+  uint64_t record_count;
+};
+
+Ending RunModule(std::string_view input, unsigned char first) {
+  MemoryPlatform platform;
+  MakeFolder(platform);
+  if (!platform.WriteFile("in.dat", input).ok()) std::abort();
+  platform.read_chunk = first * 53u + 1;
+  test::RecordingDisplay display;
+  MemoryFtpClient ftp(&platform, "PROV0000 000000000 00\r\nPROV0001 123456789 AB\r\n");
+  Module m({&platform, &display, &ftp, 0});
+  test::HostBlocks b;
+  b.tc[0] = first & 1 ? '1' : '2';
+  b.SetText(VQRVFY_TC_FOLDER, 100, kFolder);
+  b.SetText(VQRVFY_TC_FILE_NAME, 20, "in.dat");
+  std::memcpy(b.tc.data() + VQRVFY_TC_FILE_SIZE, "00001000", 8);
+  Run run(m.services, m.kept, HostView(b.tc.data(), b.hs.data(), b.report.data()));
+  run.Go();
+
+  Ending e{b.result(), false, "", run.state().tally.record_count};
+  for (const std::string& line : display.lines) {
+    if (line.find("\"panel\":\"FTPERROR\"") != std::string::npos) e.dialog = true;
+  }
+  std::string_view field(m.kept.error_dialog.data_chars() + ftperror::kErrorMessage.offset,
+                         ftperror::kErrorMessage.width);
+  const size_t last = field.find_last_not_of(' ');
+  if (e.dialog) e.message = std::string(field.substr(0, last == field.npos ? 0 : last + 1));
+  return e;
+}
+
+[[noreturn]] void Disagree(const char* what, const std::string& said,
+                           const std::string& predicted) {
+  std::fprintf(stderr, "inspect disagrees with the module on %s:\n  module:  %s\n  inspect: %s\n",
+               what, inspect::Escaped(said).c_str(), inspect::Escaped(predicted).c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const Ending module = RunModule(input, data[0]);
+
+  inspect::MemorySource source(input, data[0] * 7u + 1);
+  const inspect::Analysis a = inspect::Inspect(
+      source, data[0] & 1 ? inspect::FileKind::kTransfer : inspect::FileKind::kResult);
+  const inspect::Prediction& p = a.prediction;
+  if (!a.read_error.empty()) Disagree("reading", "", a.read_error);
+  if (module.result != p.result_code) {
+    Disagree("ResultCode", std::string(1, module.result), std::string(1, p.result_code));
+  }
+  if (module.dialog != p.dialog) {
+    Disagree("the error dialog", module.dialog ? "shown" : "none", p.dialog ? "shown" : "none");
+  }
+  if (module.message != p.message) Disagree("the message", module.message, p.message);
+  if (module.record_count != p.record_count) {
+    Disagree("RecordCount", std::to_string(module.record_count), std::to_string(p.record_count));
+  }
+  return 0;
+}

@@ -258,6 +258,70 @@ class ExamplesTest(unittest.TestCase):
             ws.close()
 
 
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                        "examples")
+
+
+class InspectTest(unittest.TestCase):
+    """vqrvfy inspect: a second reading that names each problem's line and
+    foretells the outcome, checked against real runs of the module."""
+
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def inspect(self, *args):
+        done = self.ws.run("inspect", "--json", *args)
+        return done.returncode, json.loads(done.stdout)
+
+    def test_the_shipped_broken_example(self):
+        broken = os.path.join(EXAMPLES, "BROKEN.TRN")
+        done = self.ws.run("inspect", broken)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        text = done.stdout.decode()
+        self.assertIn(broken + ":5:251: error: data past the record: expected "
+                      "blanks after column 248, found \"7\"", text)
+        self.assertIn("Reading record 5 of VQR Transfer file!", text)
+        status, out = self.inspect(broken)
+        self.assertEqual((status, out["exit_status"]), (1, 1))
+        self.assertEqual(out["problems"][0]["line"], 5)
+        self.assertEqual(out["prediction"]["result_code"], "E")
+        self.assertEqual(out["totals"]["errors"], 1)
+
+    def test_prediction_agrees_with_the_module(self):
+        cases = [(name, records, args) for name, records, args, *_ in OUTCOMES
+                 if "--file-type" not in args]
+        for name in ("SUBMISSION.TRN", "BROKEN.TRN"):
+            with open(os.path.join(EXAMPLES, name), "rb") as f:
+                cases.append((name, f.read(), []))
+        for name, records, args in cases:
+            with self.subTest(name):
+                path = self.ws.path("DATA")
+                with open(path, "wb") as f:
+                    f.write(records if isinstance(records, bytes)
+                            else lines_bytes(records))
+                status, seen = self.inspect(*args, "DATA")
+                run = json.loads(self.ws.run("verify", "--json", *args,
+                                             "DATA").stdout)
+                told = seen["prediction"]
+                self.assertEqual(told["result_code"], run["result"])
+                message = (told.get("message") or "").rstrip("\0")
+                self.assertEqual([message] if message else [], run["errors"])
+                self.assertEqual(status, 0 if run["result"] != "E" else 1)
+
+    def test_refusals(self):
+        done = self.ws.run("inspect", "NOWHERE.TRN")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(b"NOWHERE.TRN", done.stderr)
+        self.assertEqual(self.ws.run("inspect").returncode, 2)
+        os.mkdir(self.ws.path("FOLDER"))
+        self.assertEqual(self.ws.run("inspect", "FOLDER").returncode, 1)
+        # Nothing is written: no upload folder, no table.
+        self.assertFalse(os.path.exists(self.ws.path("UPLOAD")))
+
+
 class NamesAndFoldersTest(unittest.TestCase):
     def setUp(self):
         self.ws = Workspace()

@@ -84,7 +84,7 @@ struct Refusal {
   bool json;
 };
 const std::vector<Refusal> kRefusals = {
-    {{}, "no command given (commands: verify, settings)", false},
+    {{}, "no command given (commands: verify, inspect, settings)", false},
     {{"-C"}, "-C needs a value", false},
     {{"-C", ""}, "-C needs a folder", false},
     {{"--directory="}, "--directory needs a folder", false},
@@ -96,7 +96,7 @@ const std::vector<Refusal> kRefusals = {
     // Help or not, every option is read.
     {{"--help", "--bogus"}, "unknown option --bogus (options follow the command)",
      false},
-    {{"frob", "--json"}, "unknown command 'frob' (commands: verify, settings)",
+    {{"frob", "--json"}, "unknown command 'frob' (commands: verify, inspect, settings)",
      true},
     {{"verify", "--json=yes", "A"}, "--json takes no value", true},
     {{"verify", "--bogus=secret-value", "A"}, "unknown option --bogus", false},
@@ -165,15 +165,27 @@ TEST(HelpTextTest, EachCommandItsOwnOptions) {
     std::vector<Scope> scopes;
   };
   const std::vector<Topic> topics = {
-      {Command::kHelp, {Scope::kEvery, Scope::kVerify, Scope::kSettings}},
+      {Command::kHelp, {Scope::kEvery, Scope::kVerify, Scope::kInspect, Scope::kSettings}},
       {Command::kVerify, {Scope::kEvery, Scope::kVerify}},
+      {Command::kInspect, {Scope::kEvery, Scope::kInspect}},
       {Command::kSettings, {Scope::kEvery, Scope::kSettings}},
+  };
+  // A flag that several commands take (--json, --result) is wanted where
+  // any of them is.
+  auto wanted_in = [](const Topic& t, std::string_view flag) {
+    for (const CommandOption& o : Options()) {
+      if (o.flag == flag &&
+          std::find(t.scopes.begin(), t.scopes.end(), o.scope) != t.scopes.end()) {
+        return true;
+      }
+    }
+    return false;
   };
   for (const Topic& t : topics) {
     const std::string text = HelpText(t.topic);
     SCOPED_TRACE(text);
     for (const CommandOption& o : Options()) {
-      bool wanted = std::find(t.scopes.begin(), t.scopes.end(), o.scope) != t.scopes.end();
+      bool wanted = wanted_in(t, o.flag);
       if (wanted || o.flag != "--json") {
         EXPECT_EQ(Names(text, o.flag), wanted) << o.flag;
       }

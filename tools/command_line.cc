@@ -67,7 +67,11 @@ Error TakeJson(ParseState* s, const std::string&, const std::string&) {
 }
 
 Error TakeResult(ParseState* s, const std::string&, const std::string&) {
-  s->out->verify.result_file = true;
+  if (s->out->command == Command::kInspect) {
+    s->out->inspect.result_file = true;
+  } else {
+    s->out->verify.result_file = true;
+  }
   return std::nullopt;
 }
 
@@ -146,6 +150,14 @@ constexpr CommandOption kOptions[] = {
      TakeJson},
     {"--json", "", "", Scope::kSettings,
      "show only: print the fields as one JSON object", TakeJson},
+    {"--result", "", "", Scope::kInspect,
+     "FILE is a result file (300-character records); default a transfer "
+     "file (248)",
+     TakeResult},
+    {"--json", "", "", Scope::kInspect,
+     "print the whole analysis as one JSON object (at most 1,000 problems "
+     "listed; the totals exact)",
+     TakeJson},
     {"--force", "", "", Scope::kSettings,
      "init only: replace an existing FTPQDA.CFG", TakeForce},
 };
@@ -156,11 +168,18 @@ constexpr CommandOption kFieldOption = {"", "", "TEXT", Scope::kSettings, "",
 
 // ---- Walking the arguments ---------------------------------------------
 
+Command CommandOf(Scope scope) {
+  switch (scope) {
+    case Scope::kVerify: return Command::kVerify;
+    case Scope::kInspect: return Command::kInspect;
+    default: return Command::kSettings;
+  }
+}
+
 bool InScope(Scope scope, const ParseState& s) {
   if (scope == Scope::kEvery) return true;
   if (!s.command_known) return false;
-  return s.out->command ==
-         (scope == Scope::kVerify ? Command::kVerify : Command::kSettings);
+  return s.out->command == CommandOf(scope);
 }
 
 // The option `name` stands for where the parse is; nullptr when none.
@@ -226,12 +245,14 @@ Error TakeWord(const std::string& word, ParseState* s) {
   }
   if (word == "verify") {
     s->out->command = Command::kVerify;
+  } else if (word == "inspect") {
+    s->out->command = Command::kInspect;
   } else if (word == "settings") {
     s->out->command = Command::kSettings;
   } else if (word == "help") {
     s->help = true;
   } else {
-    return "unknown command '" + word + "' (commands: verify, settings)";
+    return "unknown command '" + word + "' (commands: verify, inspect, settings)";
   }
   s->command_known = true;
   return std::nullopt;
@@ -261,10 +282,11 @@ Error FinishHelp(const std::vector<std::string>& argv, ParseState* s) {
   out->help_topic = out->command;
   if (!s->positional.empty()) {
     if (s->positional[0] == "verify") out->help_topic = Command::kVerify;
+    if (s->positional[0] == "inspect") out->help_topic = Command::kInspect;
     if (s->positional[0] == "settings") out->help_topic = Command::kSettings;
   }
   out->command = Command::kHelp;
-  if (argv.empty()) return "no command given (commands: verify, settings)";
+  if (argv.empty()) return "no command given (commands: verify, inspect, settings)";
   return std::nullopt;
 }
 
@@ -274,6 +296,15 @@ Error FinishVerify(ParseState* s) {
     return "verify takes one data file; '" + s->positional[1] + "' is extra";
   }
   s->out->verify.file = s->positional[0];
+  return std::nullopt;
+}
+
+Error FinishInspect(ParseState* s) {
+  if (s->positional.empty()) return "inspect needs the data file: vqrvfy inspect FILE";
+  if (s->positional.size() > 1) {
+    return "inspect takes one data file; '" + s->positional[1] + "' is extra";
+  }
+  s->out->inspect.file = s->positional[0];
   return std::nullopt;
 }
 
@@ -323,6 +354,7 @@ Error ParseArguments(const std::vector<std::string>& argv, CommandLine* out) {
     return std::nullopt;
   }
   if (out->command == Command::kVerify) return FinishVerify(&s);
+  if (out->command == Command::kInspect) return FinishInspect(&s);
   return FinishSettings(&s);
 }
 

@@ -33,8 +33,13 @@ struct SettingsOptions {
   std::vector<std::pair<std::string, std::string>> fields;
 };
 
+struct InspectOptions {
+  std::string file;
+  bool result_file = false;  // 300-character records
+};
+
 struct CommandLine {
-  enum class Command { kHelp, kVersion, kVerify, kSettings };
+  enum class Command { kHelp, kVersion, kVerify, kInspect, kSettings };
   Command command = Command::kHelp;
   // kHelp: the command whose help is asked for; kHelp for all of them.
   Command help_topic = Command::kHelp;
@@ -43,6 +48,7 @@ struct CommandLine {
   // standard output, and nothing waits for a key.
   bool json = false;
   VerifyOptions verify;
+  InspectOptions inspect;
   SettingsOptions settings;
 };
 

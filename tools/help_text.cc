@@ -70,6 +70,8 @@ constexpr char kAbout[] =
 
 constexpr char kVerifyUsage[] = "vqrvfy [-C DIR] verify [options] FILE\n";
 
+constexpr char kInspectUsage[] = "vqrvfy inspect [--result] [--json] FILE\n";
+
 constexpr char kSettingsUsage[] =
     "vqrvfy [-C DIR] settings show [--json]\n"
     "       vqrvfy [-C DIR] settings init [--force] [FIELD OPTIONS]\n"
@@ -79,6 +81,9 @@ std::string Commands() {
   return "Commands:\n" +
          HelpEntry("  verify FILE", "runs the module on FILE and checks the "
                                     "upload file it stages") +
+         HelpEntry("  inspect FILE", "says what FILE holds, every problem with "
+                                     "its line, and what a verification would "
+                                     "end in; reads nothing else, writes nothing") +
          HelpEntry("  settings show|init|set",
                    "shows, creates or edits the settings file FTPQDA.CFG") +
          HelpEntry("  help [COMMAND]", "this text, or the options of one "
@@ -99,6 +104,18 @@ std::string VerifyHelp() {
          "The FTP password is never an argument: it comes from VQRVFY_FTP_PASSWORD\n"
          "(with --user), a netrc file ($NETRC or ~/.netrc), or a prompt when standard\n"
          "input is a terminal (Ctrl-D there cancels).\n";
+}
+
+std::string InspectHelp() {
+  return std::string(
+             "inspect FILE: reads FILE once, with no settings, server or upload\n"
+             "folder, and reports its lines and line ends, where its headers and\n"
+             "trailers are and what they state, every problem as FILE:LINE: what is\n"
+             "wrong (at most 20 of a kind, then the totals), and the outcome a\n"
+             "verification would end in ('U', ' ' or 'E' with its message), for a\n"
+             "provider in the FEIN table and no I/O fault. FILE is taken from where\n"
+             "the command was started. Exit status 0 when the file would verify.\n") +
+         OptionEntries(Scope::kInspect);
 }
 
 std::string SettingsHelp() {
@@ -129,14 +146,19 @@ std::string HelpText(Command topic) {
            CommonOptions() + "\n" + VerifyHelp() + "\n" + kEnvironment + "\n" +
            kExitStatus;
   }
+  if (topic == Command::kInspect) {
+    return std::string("usage: ") + kInspectUsage + "\n" + CommonOptions() + "\n" +
+           InspectHelp() + "\n" + kExitStatus;
+  }
   if (topic == Command::kSettings) {
     return std::string("usage: ") + kSettingsUsage + "\n" + CommonOptions() +
            "\n" + SettingsHelp() + "\n" + kExitStatus;
   }
-  return std::string("usage: ") + kVerifyUsage + "       " + kSettingsUsage +
-         "       vqrvfy help [verify|settings]\n\n" + kAbout + "\n" + Commands() +
-         "\n" + CommonOptions() + "\n" + VerifyHelp() + "\n" + SettingsHelp() +
-         "\n" + kEnvironment + "\n" + kExitStatus;
+  return std::string("usage: ") + kVerifyUsage + "       " + kInspectUsage +
+         "       " + kSettingsUsage + "       vqrvfy help [verify|inspect|settings]\n\n" +
+         kAbout + "\n" + Commands() + "\n" + CommonOptions() + "\n" + VerifyHelp() +
+         "\n" + InspectHelp() + "\n" + SettingsHelp() + "\n" + kEnvironment + "\n" +
+         kExitStatus;
 }
 
 }  // namespace vqrvfy::cli

@@ -12,7 +12,7 @@
 namespace vqrvfy::cli {
 
 // The command an option belongs to.
-enum class Scope { kEvery, kVerify, kSettings };
+enum class Scope { kEvery, kVerify, kInspect, kSettings };
 
 struct ParseState;  // a parse in progress (command_line.cc)
 

@@ -7,6 +7,7 @@
 
 #include "tools/command_line.h"
 #include "tools/help_text.h"
+#include "tools/inspect_command.h"
 #include "tools/interrupt.h"
 #include "tools/report.h"
 #include "tools/settings_command.h"
@@ -41,6 +42,8 @@ int Run(const vqrvfy::cli::CommandLine& cl) {
     case CommandLine::Command::kVerify:
       InstallInterruptHandlers(cl.json);
       return RunVerify(cl);
+    case CommandLine::Command::kInspect:
+      return RunInspect(cl);
     case CommandLine::Command::kSettings:
       InstallInterruptHandlers(cl.json);
       return RunSettings(cl);

@@ -1,9 +1,7 @@
 # `vqrvfy inspect`'s engine and its two reports, a library for the command
 # to link. It shares the record layouts with the module and nothing else:
 # its prediction is a reading of its own. JSON strings go through the
-# command's JsonText, whose sources come along for the tests and the fuzz
-# target; in the command its own objects define the same symbols and the
-# archive's copies are never pulled in.
+# command's JsonText (vqrvfy_cli_text).
 add_library(vqrvfy_inspect STATIC
   tools/inspect/byte_source.cc
   tools/inspect/printable.cc
@@ -19,7 +17,5 @@ add_library(vqrvfy_inspect STATIC
   tools/inspect/describe.cc
   tools/inspect/render_text.cc
   tools/inspect/render_json.cc
-  tools/json.cc
-  tools/text.cc
 )
-target_link_libraries(vqrvfy_inspect PUBLIC vqrvfy_layout nlohmann_json::nlohmann_json)
+target_link_libraries(vqrvfy_inspect PUBLIC vqrvfy_layout vqrvfy_cli_text)

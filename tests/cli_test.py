@@ -322,6 +322,86 @@ class InspectTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.ws.path("UPLOAD")))
 
 
+# name, records (or bytes), extra arguments, lines the diagnosis must hold.
+N25 = transfer_file(25)
+DIAGNOSES = [
+    ("trailer states too many", transfer_file(149, trailer_count=302), [],
+     ["trailer at line 151 states 302 records; 151 records were written "
+      "(header, 149 data records, trailer): 151 lines are missing or the "
+      "trailer is wrong"]),
+    ("trailer counts the data only", transfer_file(25, trailer_count=25), [],
+     ["trailer at line 27 states 25 records; 27 records were written (header, "
+      "25 data records, trailer): 2 records more than the trailer states: "
+      "lines were added or the trailer is wrong"]),
+    ("header inserted", transfer_file(25, header=False, trailer_count=25), [],
+     ["trailer at line 26 states 25 records (26 with the inserted header); 27 "
+      "records were written (header, 25 data records, trailer): 1 record more"]),
+    ("count not digits", N25[:-1] + [N25[-1][:14] + "ABCD1234" + N25[-1][22:]],
+     [], ['states "ABCD1234" records; 27 records were written', "is not a number"]),
+    ("data past the record", N25[:2] + [N25[2] + "  X"] + N25[3:], [],
+     ["Return Code 04: a record whose length does not fit",
+      "line 3 is 251 characters long; records are 248: data past the record: "
+      "expected blanks after column 248, found \"X\""]),
+    ("cut last line", lines_bytes(N25)[:-300], [],
+     ["line 26 is 200 characters long; records are 248: cut last line"]),
+    ("empty", b"", [], ["Return Code 10: the end of the file", "the file is empty (0 bytes)"]),
+    ("result counts differ", result_file(25, stated=25), ["--result"],
+     ["the trailers state 25 records in all; 27 records were counted (header, "
+      "25 data records, trailer): 2 records more"]),
+]
+
+
+class DiagnosisTest(unittest.TestCase):
+    """vqrvfy verify explains each 'E' after the module's own message."""
+
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def run_on(self, records, *args):
+        with open(self.ws.path("DATA"), "wb") as f:
+            f.write(records if isinstance(records, bytes) else lines_bytes(records))
+        text = self.ws.run("verify", *args, "DATA").stdout.decode()
+        out = json.loads(self.ws.run("verify", "--json", *args, "DATA").stdout)
+        return text, out
+
+    def test_each_failure_says_where_and_why(self):
+        for name, records, args, wanted in DIAGNOSES:
+            with self.subTest(name):
+                text, out = self.run_on(records, *args)
+                self.assertEqual(out["result"], "E")
+                why = text[text.index("Why:"):]
+                for words in wanted:
+                    self.assertIn(words, why)
+                self.assertTrue(any(wanted[-1] in line
+                                    for line in out["diagnosis"]["text"]))
+
+    def test_structured_fields(self):
+        _, out = self.run_on(transfer_file(149, trailer_count=302))
+        d = out["diagnosis"]
+        self.assertEqual((d["trailer_line"], d["trailer_states"], d["records"],
+                          d["headers"], d["data_records"], d["trailers"]),
+                         (151, "00000302", 151, 1, 149, 1))
+        self.assertFalse(out["submitted"])
+        _, out = self.run_on(N25[:2] + [N25[2] + "  X"] + N25[3:])
+        d = out["diagnosis"]
+        self.assertEqual((d["return_code"], d["line"], d["column"], d["line_length"],
+                          d["record_length"]), ("04", 3, 251, 251, 248))
+
+    def test_a_run_that_passes_has_none(self):
+        text, out = self.run_on(transfer_file(25))
+        self.assertEqual(out["result"], "U")
+        self.assertIsNone(out["diagnosis"])
+        self.assertTrue(out["submitted"])
+        self.assertNotIn("Why:", text)
+
+    def test_a_failed_run_says_its_summary_submitted_nothing(self):
+        text, _ = self.run_on(transfer_file(25, trailer_count=25))
+        self.assertIn("this run failed, so nothing was submitted", text)
+
+
 class NamesAndFoldersTest(unittest.TestCase):
     def setUp(self):
         self.ws = Workspace()

@@ -62,11 +62,12 @@ gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
 # (unit), and the real vqrvfy binary as operators and scripts run it, in a
 # real terminal too.
 add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc
-               tests/command_line_test.cc
+               tests/command_line_test.cc tests/outcome_test.cc
                tools/staged_check.cc tools/sha256.cc tools/regular_file.cc
-               tools/command_line.cc tools/help_text.cc tools/text.cc)
-target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core OpenSSL::Crypto
-                      GTest::gtest_main)
+               tools/command_line.cc tools/help_text.cc tools/outcome.cc
+               tools/diagnosis.cc)
+target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
+                      vqrvfy_cli_text OpenSSL::Crypto GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
 # The example host of the README, built so that it keeps compiling and so

@@ -24,6 +24,26 @@ std::string Meaning(const Outcome& o) {
   }
 }
 
+constexpr char kNotSubmitted[] =
+    "the module writes these lines as it reads each trailer; this run failed, "
+    "so nothing was submitted";
+
+// The count of the summary line beside log entry i where the entry's six
+// digits hold less than it ("999999" for 1,234,567); 0 otherwise.
+uint64_t WholeCount(const CallOutcome& call, size_t i) {
+  if (i >= call.summary.size() || call.log[i].submitted != "999999") return 0;
+  const std::string& line = call.summary[i];
+  size_t end = line.find(" data records");
+  if (end == std::string::npos) return 0;
+  size_t begin = line.find('(');
+  std::string digits;
+  for (size_t k = begin == std::string::npos ? 0 : begin + 1; k < end; ++k) {
+    if (line[k] >= '0' && line[k] <= '9') digits += line[k];
+  }
+  uint64_t n = 0;
+  return ParseDigits(digits, &n) && n > 999999 ? n : 0;
+}
+
 std::string Repairs(const StagedCheck& c) {
   std::string r;
   if (c.header_inserted) r = "header inserted";
@@ -52,14 +72,19 @@ Json OutcomeJson(const Outcome& o) {
   j["server"] = TextOrNull(o.server);
   j["upload_file"] = TextOrNull(o.upload_path);
   j["summary"] = JsonArray(o.call.summary);
+  // The summary says "submitted" even on a run that failed.
+  j["submitted"] = o.call.result != 'E' && !o.call.summary.empty();
   j["log"] = Json::array();
-  for (const LogEntry& e : o.call.log) {
+  for (size_t i = 0; i < o.call.log.size(); ++i) {
+    const LogEntry& e = o.call.log[i];
     Json entry;
     entry["date"] = JsonText(e.date);
     entry["submitted"] = JsonText(e.submitted);
+    if (uint64_t whole = WholeCount(o.call, i)) entry["data_records"] = whole;
     j["log"].push_back(entry);
   }
   j["errors"] = JsonArray(o.messages);
+  j["diagnosis"] = o.diagnosis.json;
   if (o.checked) {
     const StagedCheck& c = o.check;
     Json check;
@@ -100,17 +125,25 @@ void PrintCheck(const StagedCheck& c, std::FILE* out) {
   for (const std::string& p : c.problems) std::fprintf(out, "    %s\n", V(p).c_str());
 }
 
-// What the module reported back: its summary lines and submission log.
+// What the module reported back: its summary lines and submission log,
+// each with what it cannot say itself.
 void PrintReport(const CallOutcome& call, std::FILE* out) {
   if (!call.summary.empty()) {
     std::fprintf(out, "Summary:\n");
     for (const std::string& s : call.summary) std::fprintf(out, "  %s\n", V(s).c_str());
+    if (call.result == 'E') std::fprintf(out, "  (%s)\n", kNotSubmitted);
   }
   if (!call.log.empty()) {
     std::fprintf(out, "Submission log:\n");
-    for (const LogEntry& e : call.log) {
-      std::fprintf(out, "  %s  %s data records\n", V(e.date).c_str(),
-                   V(e.submitted).c_str());
+    for (size_t i = 0; i < call.log.size(); ++i) {
+      const LogEntry& e = call.log[i];
+      std::fprintf(out, "  %s  %s data records", V(e.date).c_str(), V(e.submitted).c_str());
+      uint64_t whole = WholeCount(call, i);
+      if (whole != 0) {
+        std::fprintf(out, "  (%s: the six-digit field holds no more)",
+                     GroupedNumber(whole).c_str());
+      }
+      std::fprintf(out, "\n");
     }
   }
 }
@@ -129,6 +162,10 @@ void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
     for (const std::string& line : SplitLines(m)) {
       std::fprintf(out, "  %s\n", V(line).c_str());
     }
+  }
+  if (!o.diagnosis.lines.empty()) {
+    std::fprintf(out, "Why:\n");
+    for (const std::string& l : o.diagnosis.lines) std::fprintf(out, "  %s\n", V(l).c_str());
   }
   if (!o.upload_path.empty()) {
     std::fprintf(out, "Upload file: %s\n", V(o.upload_path).c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/diagnosis.h"
 #include "tools/host_blocks.h"
 #include "tools/staged_check.h"
 
@@ -20,6 +21,7 @@ struct Outcome {
   CallOutcome call;
   std::string upload_path;             // where the module staged the file
   std::vector<std::string> messages;   // error dialogs the operator saw
+  Diagnosis diagnosis;                 // why a run ended 'E'
   bool checked = false;
   StagedCheck check;
   std::vector<std::string> notes;

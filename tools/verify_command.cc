@@ -228,6 +228,9 @@ void Conclude(const std::string& input_path, bool transfer, Outcome* outcome) {
     outcome->exit_status = kExitOk;
   } else {
     outcome->exit_status = kExitFailed;
+    if (outcome->file_type == '1') {
+      outcome->diagnosis = Diagnose(input_path, outcome->result_file, outcome->messages);
+    }
     if (staged) {
       outcome->notes.push_back("the module wrote " + outcome->upload_path +
                                ", but the run failed: do not send it");

@@ -1123,6 +1123,17 @@ class PasswordSourcesTest(unittest.TestCase):
         done, out = self.verify()
         self.assertEqual(done.returncode, 0, out)
 
+    def test_relative_paths_in_the_environment_name_files_where_it_started(self):
+        # NETRC, VQRVFY_CA_FILE and record:PATH given relative to the folder
+        # the command starts in keep naming files there under -C.
+        self.write_netrc(self.PASSWORD)
+        done = self.ws.run("-C", self.ws.dir, "verify", "--json", "--server", self.url,
+                           self.ws.path(self.name), cwd=self.ws.root,
+                           env={"NETRC": ".netrc", "VQRVFY_DISPLAY": "record:calls.jsonl"})
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertTrue(os.path.exists(os.path.join(self.ws.root, "calls.jsonl")))
+        self.assertFalse(os.path.exists(self.ws.path("calls.jsonl")))
+
     def test_wrong_password_fails_without_showing_it(self):
         done, out = self.verify("--user", self.USER,
                                 env={"VQRVFY_FTP_PASSWORD": "wrong-guess-77"})

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "vqrvfy.h"
@@ -22,6 +23,17 @@ bool CurrentDirectory(std::string* dir) {
   }
 }
 
+// A relative path in the environment names a file from where the operator
+// started the command; once the command has entered the working folder it
+// would name another, so it is anchored first.
+void AnchorPath(const char* name, const std::string& prefix, const std::string& from) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || std::strncmp(value, prefix.c_str(), prefix.size()) != 0) return;
+  const std::string path = value + prefix.size();
+  if (path.empty() || path[0] == '/') return;
+  ::setenv(name, (prefix + from + "/" + path).c_str(), 1);
+}
+
 }  // namespace
 
 Error EnterWorkDir(const std::string& directory, std::string* invoked_in,
@@ -29,6 +41,8 @@ Error EnterWorkDir(const std::string& directory, std::string* invoked_in,
   if (!CurrentDirectory(invoked_in)) {
     return std::string("cannot read the current folder: ") + std::strerror(errno);
   }
+  for (const char* name : {"NETRC", "VQRVFY_CA_FILE"}) AnchorPath(name, "", *invoked_in);
+  AnchorPath("VQRVFY_DISPLAY", "record:", *invoked_in);
   if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
     return "cannot enter the working folder " + directory + ": " + std::strerror(errno);
   }

@@ -10,8 +10,10 @@
 namespace vqrvfy::cli {
 
 // Remembers the folder the command was started in, enters `directory`
-// (relative to it; empty: stay) and reports the folder's full path. The
-// reason when it cannot.
+// (relative to it; empty: stay) and reports the folder's full path. Paths
+// in NETRC, VQRVFY_CA_FILE and VQRVFY_DISPLAY=record:PATH are made
+// absolute first, so that they keep naming what they named where the
+// command was started. The reason when it cannot.
 Error EnterWorkDir(const std::string& directory, std::string* invoked_in,
                    std::string* work_dir);
 

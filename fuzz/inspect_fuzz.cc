@@ -14,6 +14,7 @@
 
 #include "fein/ftp_client.h"
 #include "layout/panels.h"
+#include "fuzz/memory_rig.h"
 #include "platform/memory_platform.h"
 #include "run/run.h"
 #include "tests/test_support.h"
@@ -21,43 +22,11 @@
 #include "tools/inspect/inspect.h"
 
 using namespace vqrvfy;
+using vqrvfy::fuzz::kFolder;
+using vqrvfy::fuzz::MakeFolder;
+using vqrvfy::fuzz::MemoryFtpClient;
 
 namespace {
-
-constexpr char kFolder[] = "/tmp/vqrvfy-fuzz.memory";
-
-// Lands the table in the in-memory folder.
-class MemoryFtpClient final : public FtpClient {
- public:
-  MemoryFtpClient(MemoryPlatform* platform, std::string table)
-      : platform_(platform), table_(std::move(table)) {}
-  int32_t PrepareSession(int32_t, int32_t) override { return 0; }
-  int32_t FetchRemoteFile(int32_t, const char* local, const char*, int32_t,
-                          int32_t) override {
-    if (!platform_->WriteFile(local, table_).ok()) std::abort();
-    return 1;
-  }
-  int32_t ReadLastError(int32_t, char* buf, int32_t size) override {
-    if (size > 0) buf[0] = '\0';
-    return 0;
-  }
-
- private:
-  MemoryPlatform* platform_;
-  std::string table_;
-};
-
-void MakeFolder(MemoryPlatform& platform) {
-  std::string path;
-  for (std::string_view part : {"/tmp", "/vqrvfy-fuzz.memory"}) {
-    path += part;
-    if (!platform.CreateDir(path)) std::abort();
-  }
-  if (!platform.ChangeDirectory(path).ok() ||
-      !platform.WriteFile("FTPQDA.CFG", test::SampleSettings("PROV0001")).ok()) {
-    std::abort();
-  }
-}
 
 // What the module ended with.
 struct Ending {

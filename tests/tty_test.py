@@ -12,7 +12,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (HOST_EXAMPLE, TABLE_NAME, VQRVFY,  # noqa: E402
+from cli_support import (HOST_EXAMPLE, SETTINGS_FIELDS, TABLE_NAME,  # noqa: E402
+                         VQRVFY,
                          FtpServer, Workspace, result_record,
                          skip_or_fail_in_ci, transfer_file)
 
@@ -26,6 +27,7 @@ CSI = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
 # The command's bar in a UTF-8 terminal: full blocks, a partial eighth,
 # blanks; then the share.
 BLOCK_BAR = re.compile(r"^\[[\u2588-\u258f ]+\] +(\d+)%")
+HASH_BAR = re.compile(r"^\[#*-*\] +(\d+)%")
 RATE = re.compile(r"\b\d+(\.\d+)?[kMG]? rec/s\b")
 PROMPT = "Press Enter or Esc to continue."
 
@@ -279,6 +281,40 @@ class TtyDisplayTest(unittest.TestCase):
         self.assertEqual(STATUS.search(screen).group(1), "130")
         self.assertNotIn("Result:", screen)
         terminal_is_sane(self, self.term)
+
+    def test_blocks_only_where_the_terminal_takes_utf8(self):
+        self.ws.write("DATA.TRN", transfer_file(300))
+        self.term.run("true")  # the pane's log is there from now on
+        # (locale settings before the command, the bar it draws)
+        for locale, bar in [("", BLOCK_BAR), ("LANG=C ", HASH_BAR),
+                            ("LC_ALL=C ", HASH_BAR), ("LANG=C LC_CTYPE=en_US.UTF-8 ", BLOCK_BAR)]:
+            with self.subTest(locale=locale):
+                before = len(self.term.raw())
+                status, screen = self.term.run(f"{locale}{VQRVFY} verify DATA.TRN")
+                self.assertEqual(status, 0, screen)
+                drawn = progress_frames(self.term.raw()[before:])
+                self.assertGreaterEqual(len(drawn), 1)
+                for frame in drawn:
+                    self.assertRegex(frame[2], bar)
+
+    def test_control_characters_in_the_module_text_are_shown_not_obeyed(self):
+        # The file-type description comes from FTPQDA.CFG: an escape
+        # sequence there reaches the terminal as text.
+        at, width = SETTINGS_FIELDS["file-type-1"]
+        data = bytearray(self.ws.read("FTPQDA.CFG"))
+        data[at:at + width] = b"\x1b[31mRED\x07".ljust(width)
+        with open(self.ws.path("FTPQDA.CFG"), "wb") as f:
+            f.write(data)
+        self.ws.write("DATA.TRN", transfer_file(300))
+        status, screen = self.term.run(f"{VQRVFY} verify DATA.TRN")
+        self.assertEqual(status, 0, screen)
+        raw = self.term.raw()
+        self.assertNotIn(b"\x1b[31m", raw)
+        self.assertNotIn(b"\x07", raw)
+        drawn = progress_frames(raw)
+        self.assertGreaterEqual(len(drawn), 1)
+        self.assertEqual(drawn[0][1], "Verifying record count and structure of "
+                                      "\\x1B[31mRED\\x07 file.")
 
     def start_empty_run(self, before=""):
         self.ws.write("EMPTY.TRN", [])

@@ -70,6 +70,14 @@ target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
                       vqrvfy_cli_text OpenSSL::Crypto GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
+# The command's terminal display as text: figures, bar, box and keys.
+add_executable(vqrvfy_terminal_display_tests tests/terminal_display_test.cc
+               tools/progress_format.cc tools/box_text.cc tools/terminal_text.cc
+               tools/text.cc)
+target_link_libraries(vqrvfy_terminal_display_tests PRIVATE vqrvfy_layout
+                      GTest::gtest_main)
+gtest_discover_tests(vqrvfy_terminal_display_tests DISCOVERY_TIMEOUT 30)
+
 # The example host of the README, built so that it keeps compiling and so
 # that the tests can run the module's own tty display under a plain host.
 add_executable(vqrvfy_host_example examples/host_example.c)

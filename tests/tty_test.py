@@ -12,7 +12,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (HOST_EXAMPLE, TABLE_NAME, VQRVFY,  # noqa: E402
+from cli_support import (HOST_EXAMPLE, SETTINGS_FIELDS, TABLE_NAME,  # noqa: E402
+                         VQRVFY,
                          FtpServer, Workspace, result_record,
                          skip_or_fail_in_ci, transfer_file)
 
@@ -22,6 +23,13 @@ FTP_TEST_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
 WAIT = 30  # seconds before a wait for the screen gives up
 STATUS = re.compile(r"^status=(\d+)$", re.M)  # what `echo "status=$?"` prints
 ELAPSED = re.compile(r"^ms=(\d+)$", re.M)
+CSI = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]")
+# The command's bar in a UTF-8 terminal: full blocks, a partial eighth,
+# blanks; then the share.
+BLOCK_BAR = re.compile(r"^\[[\u2588-\u258f ]+\] +(\d+)%")
+HASH_BAR = re.compile(r"^\[#*-*\] +(\d+)%")
+RATE = re.compile(r"\b\d+(\.\d+)?[kMG]? rec/s\b")
+PROMPT = "Press Enter or Esc to continue."
 
 
 def timed(command):
@@ -32,6 +40,39 @@ def timed(command):
 
 def ended(screen):
     return STATUS.search(screen) is not None
+
+
+def frames(raw):
+    """The frames drawn in place (each starts by hiding the cursor and ends
+    by showing it), each as its non-empty lines, escapes taken out."""
+    out = []
+    for chunk in raw.decode("utf-8", "replace").split("\x1b[?25l")[1:]:
+        body = chunk.split("\x1b[?25h")[0]
+        lines = [CSI.sub("", line).replace("\r", "") for line in body.split("\r\n")]
+        out.append([line for line in lines if line])
+    return out
+
+
+def progress_frames(raw):
+    return [f for f in frames(raw) if f and f[0] == "File Verification"]
+
+
+def mute_ftp_server(served):
+    """An FTP server (tests/ftp_test_server.py) that never answers RETR;
+    returns it and its port."""
+    with open(os.path.join(served, TABLE_NAME), "wb") as f:
+        f.write(b"PROV0001 123456789 01\r\n")
+    server = subprocess.Popen(
+        ["/usr/bin/python3", FTP_TEST_SERVER, "--dir", served, "--user", "",
+         "--password", "", "--commands", os.path.join(served, "log"),
+         "--retr", "mute"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return server, int(server.stdout.readline().split()[1])
+
+
+def stop_server(server):
+    server.terminate()
+    server.wait(timeout=10)
+    server.stdout.close()
 
 
 class Terminal:
@@ -133,18 +174,32 @@ class TtyDisplayTest(unittest.TestCase):
 
     def test_progress_then_error_box_that_waits_for_enter(self):
         # 500 good result records, then one the module cannot read: the
-        # progress shows 500 records, then the error box.
+        # progress shows, then the error box in its place.
         records = [result_record("H")]
         records += [result_record("D", i) for i in range(1, 500)]
         records.append("X" * 301)
         self.ws.write("BAD.RES", records)
+        size = os.path.getsize(self.ws.path("BAD.RES"))
         self.term.type(f"clear; {VQRVFY} verify --result BAD.RES; echo \"status=$?\"")
-        screen = self.term.wait_for(lambda s: "Press Enter" in s, "the error box")
-        self.assertIn("File Verification", screen)
-        self.assertRegex(screen, r"Verifying record count and structure of VQR "
-                                 r"Transfer +file\.")
-        self.assertRegex(screen, r"\[#+-*\] +\d+%")
-        self.assertIn("Verifying: Processing record -        500", screen)
+        screen = self.term.wait_for(lambda s: PROMPT in s, "the error box")
+        drawn = progress_frames(self.term.raw())
+        self.assertGreaterEqual(len(drawn), 1)
+        for frame in drawn:
+            self.assertEqual(len(frame), 4, frame)
+            # The file-type line without the module's padding.
+            self.assertEqual(frame[1], "Verifying record count and structure of VQR "
+                                       "Transfer file.")
+            count = re.fullmatch(r"Verifying: Processing record - +(\d+)", frame[3])
+            self.assertTrue(count, frame)
+            # The true share: records of 302 bytes against the file's size.
+            records_read = int(count.group(1))
+            self.assertLessEqual(records_read, 500)
+            bar = BLOCK_BAR.match(frame[2])
+            self.assertTrue(bar, frame)
+            self.assertEqual(int(bar.group(1)), records_read * 302 * 100 // size, frame)
+        # The progress is taken down before the box is drawn.
+        self.assertNotIn("File Verification", screen)
+        self.assertNotIn("Processing record", screen)
         self.assertRegex(screen, r"\+-- Error! -+\+")
         self.assertIn("| VERIFICATION ERROR: Reading record 501 of VQR Result file!",
                       screen)
@@ -157,6 +212,35 @@ class TtyDisplayTest(unittest.TestCase):
         self.term.wait_prompt()
         self.assertIn("Result: 'E'", screen)
         self.assertEqual(STATUS.search(screen).group(1), "1")
+        terminal_is_sane(self, self.term)
+
+    def test_share_stops_at_100_percent_and_a_rate_shows(self):
+        # Ten million short lines: the module, which expects records of 302
+        # bytes from the size, counts past 100% many times over; the
+        # command's share of the file read never passes 100%.
+        n = 10_000_000
+        with open(self.ws.path("SHORT.RES"), "wb") as f:
+            f.write((result_record("H") + "\r\n").encode())
+            f.write(b"x\r\n" * n)
+            f.write((result_record("T", count=n + 2) + "\r\n").encode())
+        size = os.path.getsize(self.ws.path("SHORT.RES"))
+        self.assertGreater((n + 2) * 100 // (size // 302), 100)
+        # The last count stays on screen through the module's pause.
+        self.term.type(f"clear; VQRVFY_PAUSE_MS=1500 {VQRVFY} verify --result "
+                       f"SHORT.RES; echo \"status=$?\"")
+        screen = self.term.wait_for(
+            lambda s: "Processing record - 10,000,002" in s, "the last count")
+        bar_line = next(line for line in screen.splitlines() if BLOCK_BAR.match(line))
+        self.assertEqual(BLOCK_BAR.match(bar_line).group(1), "100")
+        self.assertRegex(bar_line, RATE)
+        self.assertFalse(ended(screen))  # still in the run
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        self.assertEqual(STATUS.search(screen).group(1), "0", screen)
+        self.assertNotIn("Processing record", screen)
+        shares = [int(BLOCK_BAR.match(f[2]).group(1)) for f in progress_frames(self.term.raw())]
+        self.assertGreaterEqual(len(shares), 1)
+        self.assertLessEqual(max(shares), 100)
         terminal_is_sane(self, self.term)
 
     def test_upload_run_clears_its_progress(self):
@@ -189,7 +273,7 @@ class TtyDisplayTest(unittest.TestCase):
     def test_ctrl_c_while_the_error_box_waits(self):
         self.ws.write("EMPTY.TRN", [])
         self.term.type(f"clear; {VQRVFY} verify EMPTY.TRN; echo \"status=$?\"")
-        self.term.wait_for(lambda s: "Press Enter" in s, "the error box")
+        self.term.wait_for(lambda s: PROMPT in s, "the error box")
         self.term.keys("C-c")
         screen = self.term.wait_for(ended, "the command to end")
         self.term.wait_prompt()
@@ -197,6 +281,137 @@ class TtyDisplayTest(unittest.TestCase):
         self.assertEqual(STATUS.search(screen).group(1), "130")
         self.assertNotIn("Result:", screen)
         terminal_is_sane(self, self.term)
+
+    def test_blocks_only_where_the_terminal_takes_utf8(self):
+        self.ws.write("DATA.TRN", transfer_file(300))
+        self.term.run("true")  # the pane's log is there from now on
+        # (locale settings before the command, the bar it draws)
+        for locale, bar in [("", BLOCK_BAR), ("LANG=C ", HASH_BAR),
+                            ("LC_ALL=C ", HASH_BAR), ("LANG=C LC_CTYPE=en_US.UTF-8 ", BLOCK_BAR)]:
+            with self.subTest(locale=locale):
+                before = len(self.term.raw())
+                status, screen = self.term.run(f"{locale}{VQRVFY} verify DATA.TRN")
+                self.assertEqual(status, 0, screen)
+                drawn = progress_frames(self.term.raw()[before:])
+                self.assertGreaterEqual(len(drawn), 1)
+                for frame in drawn:
+                    self.assertRegex(frame[2], bar)
+
+    def test_control_characters_in_the_module_text_are_shown_not_obeyed(self):
+        # The file-type description comes from FTPQDA.CFG: an escape
+        # sequence there reaches the terminal as text.
+        at, width = SETTINGS_FIELDS["file-type-1"]
+        data = bytearray(self.ws.read("FTPQDA.CFG"))
+        data[at:at + width] = b"\x1b[31mRED\x07".ljust(width)
+        with open(self.ws.path("FTPQDA.CFG"), "wb") as f:
+            f.write(data)
+        self.ws.write("DATA.TRN", transfer_file(300))
+        status, screen = self.term.run(f"{VQRVFY} verify DATA.TRN")
+        self.assertEqual(status, 0, screen)
+        raw = self.term.raw()
+        self.assertNotIn(b"\x1b[31m", raw)
+        self.assertNotIn(b"\x07", raw)
+        drawn = progress_frames(raw)
+        self.assertGreaterEqual(len(drawn), 1)
+        self.assertEqual(drawn[0][1], "Verifying record count and structure of "
+                                      "\\x1B[31mRED\\x07 file.")
+
+    def start_empty_run(self, before=""):
+        self.ws.write("EMPTY.TRN", [])
+        self.term.type(f"clear; {before}{VQRVFY} verify EMPTY.TRN; echo \"status=$?\"")
+
+    def test_keys_at_the_error_box(self):
+        # (keys typed while the box waits, text they would have echoed, the
+        # key that closes it)
+        cases = [([], "", "Escape"), ([], "", "Enter"),
+                 (["-l abc", "Up", "Down"], "abc", "Escape"),  # arrows do not close it
+                 (["-l xyz", "C-d"], "xyz", "Enter")]
+        for typed, text, closing in cases:
+            with self.subTest(typed=typed, closing=closing):
+                self.start_empty_run()
+                self.term.wait_for(lambda s: PROMPT in s, "the error box")
+                for k in typed:
+                    self.term.keys(*(["-l", k[3:]] if k.startswith("-l ") else [k]))
+                time.sleep(0.5)
+                screen = self.term.screen()
+                self.assertFalse(ended(screen), screen)
+                self.assertIn(PROMPT, screen)
+                if text:
+                    self.assertNotIn(text, screen)  # not echoed
+                self.term.keys(closing)
+                screen = self.term.wait_for(ended, "the command to end")
+                self.term.wait_prompt()
+                self.assertEqual(STATUS.search(screen).group(1), "1")
+                self.assertIn("Result: 'E'", screen)
+                self.assertNotIn(PROMPT, screen)  # the prompt goes, the box stays
+                self.assertRegex(screen, r"\+-- Error! -+\+")
+                if text:
+                    self.assertNotIn(text, screen)
+                terminal_is_sane(self, self.term)
+
+    def test_keys_typed_before_the_box_do_not_close_it(self):
+        self.start_empty_run(before="sleep 1; ")
+        time.sleep(0.3)
+        self.term.keys("Enter")
+        self.term.wait_for(lambda s: PROMPT in s, "the error box")
+        time.sleep(0.5)
+        self.assertFalse(ended(self.term.screen()))
+        self.term.keys("Enter")
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        self.assertEqual(STATUS.search(screen).group(1), "1")
+        terminal_is_sane(self, self.term)
+
+    def slow_fetch(self, port):
+        """Starts a transfer run against the mute server; returns the fetch
+        line's pattern once it is on screen."""
+        self.ws.write("DATA.TRN", transfer_file(3))
+        url = f"ftp://127.0.0.1:{port}/"
+        self.term.type(f"clear; {VQRVFY} verify --server {url} DATA.TRN; "
+                       "echo \"status=$?\"")
+        line = re.compile(r"Fetching the FEIN table from ftp://127\.0\.0\.1:"
+                          + str(port) + r"/ \.\.\. (\d+) s")
+        self.term.wait_for(lambda s: line.search(s), "the fetch line")
+        return line
+
+    def test_a_slow_fetch_counts_up_in_place(self):
+        served = tempfile.mkdtemp(prefix="vq-mute-")
+        server, port = mute_ftp_server(served)
+        try:
+            line = self.slow_fetch(port)
+            first = int(line.search(self.term.screen()).group(1))
+            later = self.term.wait_for(
+                lambda s: line.search(s) and int(line.search(s).group(1)) > first,
+                "the fetch's seconds to count up")
+            self.assertEqual(len(line.findall(later)), 1, later)  # drawn in place
+            server.terminate()  # the fetch fails at once, and says so
+            screen = self.term.wait_for(lambda s: PROMPT in s, "the error box")
+            self.assertNotIn("Fetching the FEIN table", screen)
+            self.assertIn("Provider FEIN Table could not be downloaded", screen)
+            self.term.keys("Enter")
+            screen = self.term.wait_for(ended, "the command to end")
+            self.term.wait_prompt()
+            self.assertIn("Result: 'E'", screen)
+            terminal_is_sane(self, self.term)
+        finally:
+            stop_server(server)
+            shutil.rmtree(served, ignore_errors=True)
+
+    def test_ctrl_c_while_the_fetch_counts(self):
+        served = tempfile.mkdtemp(prefix="vq-mute-")
+        server, port = mute_ftp_server(served)
+        try:
+            self.slow_fetch(port)
+            self.term.keys("C-c")
+            screen = self.term.wait_for(ended, "the command to end")
+            self.term.wait_prompt()
+            self.assertEqual(STATUS.search(screen).group(1), "130")
+            self.assertIn("vqrvfy: interrupted", screen)
+            self.assertNotIn("Fetching the FEIN table", screen)  # taken down
+            terminal_is_sane(self, self.term)
+        finally:
+            stop_server(server)
+            shutil.rmtree(served, ignore_errors=True)
 
     def test_ctrl_c_at_the_password_prompt_gives_back_the_echo(self):
         self.ws.write("DATA.TRN", transfer_file(5))

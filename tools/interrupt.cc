@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "tools/live_lines.h"
 #include "vqrvfy.h"
 
 namespace vqrvfy::cli {
@@ -18,6 +19,8 @@ constexpr size_t kMaxPath = 4096;
 
 struct termios g_saved_modes;
 bool g_have_modes = false;
+struct termios g_held_modes;
+std::atomic<bool> g_have_held{false};
 bool g_json = false;
 char g_scratch[kMaxScratch][kMaxPath];
 std::atomic<int> g_scratch_count{0};
@@ -28,8 +31,15 @@ void Say(const char* text, int fd = 2) {
 }
 
 void OnSignal(int sig) {
-  bool at_line_start = VqrvfyRestoreTerminal() != 0;
-  if (g_have_modes) ::tcsetattr(0, TCSANOW, &g_saved_modes);
+  // Both displays are asked: only the one that drew has lines to take down.
+  bool module_erased = VqrvfyRestoreTerminal() != 0;
+  bool own_erased = EraseLiveLinesAfterInterrupt();
+  bool at_line_start = module_erased || own_erased;
+  if (g_have_held.load()) {
+    ::tcsetattr(0, TCSANOW, &g_held_modes);
+  } else if (g_have_modes) {
+    ::tcsetattr(0, TCSANOW, &g_saved_modes);
+  }
   for (int i = g_scratch_count.load() - 1; i >= 0; --i) {
     struct stat st;
     if (::lstat(g_scratch[i], &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -62,6 +72,14 @@ void InstallInterruptHandlers(bool json) {
   sigfillset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
 }
+
+void HoldTerminalModes(const struct termios& before) {
+  g_have_held.store(false);
+  g_held_modes = before;
+  g_have_held.store(true);
+}
+
+void ReleaseTerminalModes() { g_have_held.store(false); }
 
 void RemoveOnInterrupt(const std::string& path) {
   int n = g_scratch_count.load();

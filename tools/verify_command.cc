@@ -184,7 +184,7 @@ int PrepareData(const std::string& given, const std::string& invoked_in, bool js
 // after it.
 void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
                 bool transfer, bool json, Outcome* outcome) {
-  CommandDialogs dialogs(json);
+  CommandDialogs dialogs(json, {input.size, o.result_file});
   dialogs.Install();
   SkipPauseWhenUnattended();
   auto blocks = std::make_unique<HostBlocks>();

@@ -1,0 +1,123 @@
+#include "tools/live_lines.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+namespace vqrvfy::cli {
+namespace {
+
+constexpr size_t kMaxWidth = 80;
+constexpr size_t kMinWidth = 20;
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+
+// What an interrupted command must take down: where the live lines are and
+// how many; set once drawing must stop.
+std::atomic<int> g_fd{-1};
+std::atomic<int> g_live{0};
+std::atomic<bool> g_stopped{false};
+
+std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
+
+// All of text to fd, or as much as goes: a closed or broken stderr only
+// loses the drawing. SIGPIPE is blocked for the write and one that the
+// write raised is taken back, so a reader that went away does not end the
+// command in the middle of the module's call.
+void WriteQuietly(int fd, std::string_view text) {
+  sigset_t pipe_only, old, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  sigpending(&pending);
+  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  bool broke = false;
+  while (!text.empty()) {
+    ssize_t w = ::write(fd, text.data(), text.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      broke = w < 0 && errno == EPIPE;
+      break;
+    }
+    text.remove_prefix(size_t(w));
+  }
+  if (broke && !was_pending) {
+    struct timespec zero = {0, 0};
+    while (sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+size_t LiveLines::Room() const {
+  struct winsize ws {};
+  size_t cols = kMaxWidth + 1;
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) cols = ws.ws_col;
+  size_t room = cols - 1;
+  if (room > kMaxWidth) room = kMaxWidth;
+  return room < kMinWidth ? kMinWidth : room;
+}
+
+void LiveLines::Draw(const std::vector<std::string>& lines) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (g_stopped.load()) return;
+  std::string out = kHideCursor;
+  if (live_ > 0) out += UpLines(live_);
+  for (const std::string& line : lines) out += "\r\x1b[2K" + line + "\r\n";
+  out += "\x1b[J";
+  out += kShowCursor;
+  WriteQuietly(fd_, out);
+  live_ = lines.size();
+  g_fd.store(fd_);
+  g_live.store(int(live_));
+}
+
+void LiveLines::Erase() {
+  std::lock_guard<std::mutex> lock(mu_);
+  EraseLocked();
+}
+
+void LiveLines::Write(std::string_view text) {
+  std::lock_guard<std::mutex> lock(mu_);
+  EraseLocked();
+  if (!g_stopped.load()) WriteQuietly(fd_, text);
+}
+
+void LiveLines::EraseLocked() {
+  if (live_ == 0) return;
+  if (!g_stopped.load()) WriteQuietly(fd_, UpLines(live_) + "\r\x1b[J" + kShowCursor);
+  live_ = 0;
+  g_live.store(0);
+}
+
+bool EraseLiveLinesAfterInterrupt() {
+  g_stopped.store(true);
+  int fd = g_fd.load();
+  if (fd < 0) return false;
+  // No allocation, no stdio from here.
+  char buf[48];
+  size_t n = 0;
+  for (const char* p = kShowCursor; *p != '\0'; ++p) buf[n++] = *p;
+  int lines = g_live.load();
+  if (lines > 0) {
+    char digits[12];
+    size_t k = 0;
+    for (int v = lines; v > 0 && k < sizeof digits; v /= 10) digits[k++] = char('0' + v % 10);
+    buf[n++] = '\x1b';
+    buf[n++] = '[';
+    while (k > 0) buf[n++] = digits[--k];
+    for (char c : {'A', '\r', '\x1b', '[', 'J'}) buf[n++] = c;
+  }
+  ssize_t ignored = ::write(fd, buf, n);
+  (void)ignored;
+  return lines > 0;
+}
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,132 @@
+#include "tools/terminal_text.h"
+
+#include <cstdlib>
+
+#include "layout/field.h"
+#include "tools/text.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+
+std::string EscapeOf(unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return out;
+}
+
+}  // namespace
+
+std::string ForTerminal(std::string_view text, bool utf8, size_t width, bool pad) {
+  std::string out;
+  size_t cols = 0;
+  for (unsigned char c : text) {
+    if (cols == width) break;
+    if (IsControl(c)) {
+      std::string escaped = EscapeOf(c);
+      if (cols + escaped.size() > width) break;
+      out += escaped;
+      cols += escaped.size();
+      continue;
+    }
+    if (c >= 0x80 && utf8) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(c);
+    }
+    ++cols;
+  }
+  if (pad) out.append(width - cols, ' ');
+  return out;
+}
+
+std::string OperatorText(std::string_view text, bool utf8) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t n = Utf8Length(text, i);
+    bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (n == 0 || c1 || IsControl(c) || (c >= 0x80 && !utf8)) {
+      size_t bytes = n == 0 ? 1 : n;
+      for (size_t k = 0; k < bytes; ++k) out += EscapeOf(static_cast<unsigned char>(text[i + k]));
+      i += bytes;
+      continue;
+    }
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string CutColumns(std::string_view shown, size_t width) {
+  size_t at = 0;
+  for (size_t cols = 0; at < shown.size() && cols < width; ++cols) {
+    size_t n = Utf8Length(shown, at);
+    at += n == 0 ? 1 : n;
+  }
+  return std::string(shown.substr(0, at));
+}
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c != '\r' && c != '\n' && IsControl(c)) {
+      out += EscapeOf(c);
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> Wrap(std::string_view line, size_t width) {
+  if (width == 0) width = 1;
+  std::vector<std::string> out;
+  std::string_view rest = line;
+  while (rest.size() > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    out.emplace_back(TrimRight(rest.substr(0, cut)));
+    rest.remove_prefix(cut);
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  }
+  out.emplace_back(rest);
+  return out;
+}
+
+bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
+                  std::string_view lang) {
+  for (std::string_view value : {lc_all, lc_ctype, lang}) {
+    if (value.empty()) continue;
+    std::string s = Upper(value);
+    return s.find("UTF-8") != std::string::npos || s.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+bool TerminalTakesUtf8() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string_view(v ? v : "");
+  };
+  return IsUtf8Locale(env("LC_ALL"), env("LC_CTYPE"), env("LANG"));
+}
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,51 @@
+// The module's text on its way to the command's terminal display: control
+// characters shown, never obeyed, and lines cut to the terminal's width.
+#ifndef VQRVFY_TOOLS_TERMINAL_TEXT_H_
+#define VQRVFY_TOOLS_TERMINAL_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vqrvfy::cli {
+
+// The module's text is 8-bit (Latin-1): control characters (C0, DEL and
+// C1) come out as "\xHH", bytes from 0xA0 on in UTF-8 where the terminal
+// takes it, else as they are. At most `width` columns, an escape never cut
+// in two; padded with blanks to `width` when pad.
+std::string ForTerminal(std::string_view text, bool utf8, size_t width, bool pad = false);
+
+// Text the operator gave (a server's URL), read as UTF-8, for one line:
+// every control character (line breaks and C1 too) and every byte that is
+// not valid UTF-8 as "\xHH"; with !utf8 every byte past ASCII as well.
+std::string OperatorText(std::string_view text, bool utf8);
+
+// At most `width` columns of a text made fit for the terminal, counting a
+// UTF-8 sequence as one column and any other byte as one; never cut inside
+// a sequence.
+std::string CutColumns(std::string_view shown, size_t width);
+
+// Every control character other than CR and LF as "\xHH" (C1 too), the
+// rest as it is: one column per byte, ready for Wrap.
+std::string Escaped(std::string_view text);
+
+// Runs of blanks as one blank, none at either end: the module pads its
+// fields ("of TRANSFER FILE        file.").
+std::string CollapseBlanks(std::string_view text);
+
+// A line broken into pieces of at most `width` bytes, at a blank where there
+// is one.
+std::vector<std::string> Wrap(std::string_view line, size_t width);
+
+// True when the locale the values name takes UTF-8: the first non-empty of
+// LC_ALL, LC_CTYPE and LANG says "UTF-8" (or "UTF8"), in any case.
+bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
+                  std::string_view lang);
+
+// IsUtf8Locale for this process's environment.
+bool TerminalTakesUtf8();
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_TOOLS_TERMINAL_TEXT_H_

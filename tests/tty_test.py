@@ -212,6 +212,10 @@ class TtyDisplayTest(unittest.TestCase):
         self.term.wait_prompt()
         self.assertIn("Result: 'E'", screen)
         self.assertEqual(STATUS.search(screen).group(1), "1")
+        # The message stands once, in the box; below it, why.
+        self.assertEqual(screen.count("Reading record 501 of VQR Result file!"), 1, screen)
+        self.assertIn("Error shown to the operator: in the box above", screen)
+        self.assertIn("Why:", screen)
         terminal_is_sane(self, self.term)
 
     def test_share_stops_at_100_percent_and_a_rate_shows(self):

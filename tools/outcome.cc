@@ -157,7 +157,12 @@ void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
   }
   std::fprintf(out, "Result: '%s' - %s\n", V(std::string(1, o.call.result)).c_str(),
                V(Meaning(o)).c_str());
+  // A message the operator has just read in a box is not repeated below it.
   for (const std::string& m : o.messages) {
+    if (o.messages_boxed) {
+      std::fprintf(out, "Error shown to the operator: in the box above\n");
+      continue;
+    }
     std::fprintf(out, "Error shown to the operator:\n");
     for (const std::string& line : SplitLines(m)) {
       std::fprintf(out, "  %s\n", V(line).c_str());

@@ -21,6 +21,7 @@ struct Outcome {
   CallOutcome call;
   std::string upload_path;             // where the module staged the file
   std::vector<std::string> messages;   // error dialogs the operator saw
+  bool messages_boxed = false;         // ... in a box on this terminal
   Diagnosis diagnosis;                 // why a run ended 'E'
   bool checked = false;
   StagedCheck check;

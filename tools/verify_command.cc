@@ -197,6 +197,7 @@ void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
   if (transfer) FtpCloseSession(session);
   outcome->call = ReadBlocks(*blocks);
   outcome->messages = dialogs.messages();
+  outcome->messages_boxed = dialogs.boxed();
 }
 
 // After 'U': the staged file checked against the input and the provider

@@ -1,10 +1,11 @@
 // Times VQRVFY inside one process, the way a host calls it, and reports the
 // process's peak memory.
 //
-//   bench_host LIB FOLDER FILE MODE REPEATS
+//   bench_host LIB FOLDER FILE MODE REPEATS [FILE_TYPE]
 // runs in FOLDER, verifies FILE there (MODE 1: transfer, 2: result) with the
 // FEIN table served from FOLDER/FEIN, REPEATS times; prints one line per
-// run with the seconds taken, then the peak resident set in KiB.
+// run with the seconds taken, then the peak resident set in KiB. FILE_TYPE
+// is the file-type digit passed (default 1, the one that is verified).
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,8 +20,8 @@
 #include "vqrvfy.h"
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: bench_host LIB FOLDER FILE MODE REPEATS\n");
+  if (argc != 6 && argc != 7) {
+    std::fprintf(stderr, "usage: bench_host LIB FOLDER FILE MODE REPEATS [FILE_TYPE]\n");
     return 2;
   }
   void* lib = dlopen(argv[1], RTLD_NOW);
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   int32_t session = open(url.c_str(), "", "", 0);
   struct stat st;
   if (stat(argv[3], &st) != 0) return 1;
+  const unsigned char file_type = argc == 7 ? static_cast<unsigned char>(argv[6][0]) : '1';
 
   for (int i = 0; i < std::atoi(argv[5]); ++i) {
     unsigned char tc[VQRVFY_TRANSFER_CONTROL_SIZE], hs[VQRVFY_HOST_STATUS_SIZE];
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     std::memset(tc, 0, sizeof tc);
     std::memset(hs, ' ', sizeof hs);
     tc[VQRVFY_TC_MODE] = static_cast<unsigned char>(argv[4][0]);
-    tc[VQRVFY_TC_FILE_TYPE] = '1';
+    tc[VQRVFY_TC_FILE_TYPE] = file_type;
     std::snprintf(reinterpret_cast<char*>(tc + VQRVFY_TC_FOLDER), 100, "%s", cwd);
     std::snprintf(reinterpret_cast<char*>(tc + VQRVFY_TC_FILE_NAME), 20, "%s", argv[3]);
     char size[16];
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     run(tc, hs, report);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("run %.4f result '%c'\n", s, tc[VQRVFY_TC_RESULT_CODE]);
+    std::printf("run %.6f result '%c'\n", s, tc[VQRVFY_TC_RESULT_CODE]);
   }
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);

@@ -61,9 +61,10 @@ gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
 # The command-line host: its own check of a staged file and its command line
 # (unit), and the real vqrvfy binary as operators and scripts run it, in a
 # real terminal too.
-add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc
+add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc tests/staged_reading_test.cc
                tests/command_line_test.cc tests/outcome_test.cc
-               tools/staged_check.cc tools/sha256.cc tools/regular_file.cc
+               tools/staged_check.cc tools/input_records.cc tools/hashed_chunks.cc
+               tools/sha256.cc tools/regular_file.cc
                tools/command_line.cc tools/help_text.cc tools/outcome.cc
                tools/diagnosis.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect

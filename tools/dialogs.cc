@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "layout/data_records.h"
+#include "layout/panels.h"
 #include "tools/terminal_display.h"
 
 namespace vqrvfy::cli {
@@ -13,7 +14,10 @@ namespace vqrvfy::cli {
 CommandDialogs::CommandDialogs(bool json, DataFileShape data) {
   const char* env = std::getenv("VQRVFY_DISPLAY");
   std::string v = env ? env : "";
-  if (v.rfind("record:", 0) == 0) return;  // the operator's record stays
+  if (v.rfind("record:", 0) == 0) {  // the operator's record stays
+    recorded_ = true;
+    return;
+  }
   bool tty = !json && (v == "tty" || (v.empty() && ::isatty(2) == 1));
   if (tty) {
     uint64_t record_bytes = data.result_file ? result_record::kBytesInFile
@@ -46,12 +50,17 @@ int32_t VQRVFY_CALL CommandDialogs::OnDialog(const VqrvfyDialog* dialog, void* s
   if (dialog == nullptr) return 0;
   // Nothing may escape into the module's call.
   try {
-    if (dialog->panel != nullptr && std::strcmp(dialog->panel, "FTPERROR") == 0) {
+    if (dialog->panel != nullptr && std::strcmp(dialog->panel, ftperror::kName) == 0) {
       dialogs->messages_.push_back(dialog->message ? dialog->message : "");
     }
   } catch (...) {
   }
-  if (!dialogs->terminal_) return VqrvfyShowDialog(dialog);
+  if (!dialogs->terminal_) {
+    // A refresh comes every ten records, and the log display shows none.
+    bool progress = dialog->panel != nullptr && std::strcmp(dialog->panel, transdlg::kName) == 0;
+    if (progress && !dialogs->recorded_) return 0;
+    return VqrvfyShowDialog(dialog);
+  }
   try {
     dialogs->terminal_->Show(*dialog);
   } catch (...) {

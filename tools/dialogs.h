@@ -7,8 +7,9 @@
 // (tools/terminal_display.h), knowing the data file's real size; otherwise
 // it hands each dialog back to the module's own display
 // (VqrvfyShowDialog): the log display, or a record:PATH the operator set,
-// which so keeps one line per GS call. Nothing passes through a file of
-// the command's own, so a full or unusable $TMPDIR loses nothing.
+// which so keeps one line per GS call. The log display shows no progress,
+// so the refreshes are not handed back to it. Nothing passes through a file
+// of the command's own, so a full or unusable $TMPDIR loses nothing.
 #ifndef VQRVFY_TOOLS_DIALOGS_H_
 #define VQRVFY_TOOLS_DIALOGS_H_
 
@@ -56,6 +57,8 @@ class CommandDialogs {
 
   std::vector<std::string> messages_;
   std::unique_ptr<TerminalDisplay> terminal_;  // null: the module's display
+  // The module's display is a record:PATH, which records every refresh.
+  bool recorded_ = false;
   bool installed_ = false;
 };
 

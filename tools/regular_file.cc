@@ -83,6 +83,20 @@ Error ReadRegularFile(const std::string& path, size_t max_bytes, std::string* by
   return std::nullopt;
 }
 
+void AdviseSequential(int fd) { (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+Error ReadFull(int fd, const std::string& path, char* buf, size_t n, size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    ssize_t r = ::read(fd, buf + *got, n - *got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return "cannot read " + path + ": " + std::strerror(errno);
+    if (r == 0) break;
+    *got += size_t(r);
+  }
+  return std::nullopt;
+}
+
 RegularFileStream::RegularFileStream(int fd, size_t buffer_size)
     : std::istream(nullptr), buffer_(fd, std::ios::in, buffer_size) {
   rdbuf(&buffer_);

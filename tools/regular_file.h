@@ -35,6 +35,15 @@ Error OpenRegularFile(const std::string& path, int* fd, bool* missing = nullptr)
 Error ReadRegularFile(const std::string& path, size_t max_bytes, std::string* bytes,
                       bool* missing = nullptr, uint64_t* size = nullptr);
 
+// Tells the system that fd will be read once, front to back, so that it
+// reads ahead further. Only advice: where it is not taken nothing changes.
+void AdviseSequential(int fd);
+
+// Reads from fd into buf until n bytes or the end of the file, *got the
+// bytes read; "cannot read PATH: REASON" when a read fails (*got then holds
+// what was read before it).
+Error ReadFull(int fd, const std::string& path, char* buf, size_t n, size_t* got);
+
 // A stream over a descriptor from OpenRegularFile, which it closes.
 class RegularFileStream : public std::istream {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -9,20 +10,25 @@
 #include "layout/data_records.h"
 #include "layout/digits.h"
 #include "layout/fein_record.h"
+#include "tools/hashed_chunks.h"
+#include "tools/input_records.h"
 #include "tools/regular_file.h"
-#include "tools/sha256.h"
 
 namespace vqrvfy::cli {
 namespace {
 
 namespace tr = transfer_record;
 using Record = std::array<char, tr::kLength>;
+// The tr::kLength characters of a record where they lie: in the staged
+// file's piece, or in what the input's reader gives.
+using RecordAt = const char*;
 
 constexpr size_t kType = tr::kType.offset;
 constexpr char kHeaderType = 'H';
 constexpr char kTrailerType = 'T';
 constexpr size_t kMaxProblems = 20;
-constexpr size_t kReadBuffer = 1 << 20;  // few, large reads
+// Few, large reads, each a whole number of lines.
+constexpr size_t kChunk = (size_t(1) << 20) / tr::kBytesInFile * tr::kBytesInFile;
 
 // Where the module stamps a provider field in a record, and the settings
 // field it copies there.
@@ -48,20 +54,53 @@ constexpr Stamp kDataStamps[] = {
     {tr::kDataFein, settings::kProviderFein, "FEIN"},
     {tr::kDataFtpId, settings::kProviderFtpId, "FTP ID"}};
 
-// A kind of record as the module writes it: the fields it stamps, and
-// whether it carries a record count of its own.
+// A stretch of a record, [from, to).
+struct Stretch {
+  size_t from, to;
+};
+struct Stretches {
+  std::array<Stretch, 8> at{};
+  size_t count = 0;
+};
+
+// The stretches of a record that hold the input's characters, in order:
+// all but the stamped fields and, where the record has one, its count.
+constexpr Stretches Unstamped(std::span<const Stamp> stamps, bool counted) {
+  std::array<bool, tr::kLength> skip{};
+  auto mark = [&skip](Field f) {
+    for (size_t i = f.offset; i < f.end(); ++i) skip[i] = true;
+  };
+  for (const Stamp& s : stamps) mark(s.to);
+  if (counted) mark(tr::kTrailerCount);
+  Stretches out;
+  for (size_t i = 0; i < tr::kLength;) {
+    if (skip[i]) {
+      ++i;
+      continue;
+    }
+    size_t from = i;
+    while (i < tr::kLength && !skip[i]) ++i;
+    out.at[out.count++] = {from, i};
+  }
+  return out;
+}
+
+// A kind of record as the module writes it: the fields it stamps, whether
+// it carries a record count of its own, and so what is left of the input.
 struct Kind {
   std::span<const Stamp> stamps;
   bool counted;
+  Stretches unstamped;
 };
-constexpr Kind kHeader{kHeaderStamps, false};
-constexpr Kind kTrailer{kTrailerStamps, true};
-constexpr Kind kData{kDataStamps, false};
+constexpr Kind kHeader{kHeaderStamps, false, Unstamped(kHeaderStamps, false)};
+constexpr Kind kTrailer{kTrailerStamps, true, Unstamped(kTrailerStamps, true)};
+constexpr Kind kData{kDataStamps, false, Unstamped(kDataStamps, false)};
 
 template <size_t N>
 std::string_view FieldOf(const std::array<char, N>& bytes, Field f) {
   return {bytes.data() + f.offset, f.width};
 }
+std::string_view FieldOf(const char* record, Field f) { return {record + f.offset, f.width}; }
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -87,29 +126,6 @@ std::unique_ptr<std::istream> OpenLarge(const std::string& path, size_t buffer) 
   if (OpenRegularFile(path, &fd)) fd = -1;
   return std::make_unique<RegularFileStream>(fd, buffer);
 }
-
-// The input as the module reads it: lines ending in LF or CR LF, shorter
-// lines filled with blanks, characters past the record's length dropped.
-class InputReader {
- public:
-  explicit InputReader(const std::string& path) : in_(OpenLarge(path, kReadBuffer)) {}
-  bool Next(Record* r) {
-    if (!std::getline(*in_, line_)) return false;
-    // A 0x1A as the file's very last byte is the old end-of-file mark.
-    if (in_->eof() && !line_.empty() && line_.back() == '\x1a') {
-      line_.pop_back();
-      if (line_.empty()) return false;
-    }
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-    r->fill(' ');
-    line_.copy(r->data(), std::min(line_.size(), tr::kLength));
-    return true;
-  }
-
- private:
-  std::unique_ptr<std::istream> in_;
-  std::string line_;
-};
 
 // Keeps the problems found, the first kMaxProblems of them in full.
 class Problems {
@@ -138,14 +154,14 @@ class RecordCompare {
   RecordCompare(const SettingsRecord& settings, Problems* problems)
       : settings_(settings), problems_(problems) {}
 
-  void Compare(uint64_t n, const char* name, const Record& found,
-               const Record& want, const Kind& kind, bool from_input) {
+  void Compare(uint64_t n, const char* name, RecordAt found, RecordAt want,
+               const Kind& kind, bool from_input) {
     Stamps(n, name, found, kind);
     Rest(n, name, found, want, kind, from_input);
   }
 
  private:
-  void Stamps(uint64_t n, const char* name, const Record& r, const Kind& kind) {
+  void Stamps(uint64_t n, const char* name, RecordAt r, const Kind& kind) {
     for (const Stamp& s : kind.stamps) {
       std::string_view found = FieldOf(r, s.to);
       std::string_view want = FieldOf(settings_, s.from);
@@ -157,19 +173,17 @@ class RecordCompare {
     }
   }
 
-  void Rest(uint64_t n, const char* name, const Record& found, const Record& want,
+  void Rest(uint64_t n, const char* name, RecordAt found, RecordAt want,
             const Kind& kind, bool from_input) {
-    // Most records match: compare the whole record at once, with the
-    // stamped fields taken from `found`.
-    Record expected = want;
-    auto keep = [&](Field f) {
-      std::copy_n(found.data() + f.offset, f.width, expected.data() + f.offset);
-    };
-    for (const Stamp& s : kind.stamps) keep(s.to);
-    if (kind.counted) keep(tr::kTrailerCount);
-    if (found == expected) return;
-    size_t at = 0;
-    while (found[at] == expected[at]) ++at;
+    // Most records match: each stretch is compared at once, and only a
+    // stretch that differs is looked at character by character.
+    const Stretches& s = kind.unstamped;
+    const Stretch* differs = std::find_if(s.at.begin(), s.at.begin() + s.count, [&](Stretch t) {
+      return std::memcmp(found + t.from, want + t.from, t.to - t.from) != 0;
+    });
+    if (differs == s.at.begin() + s.count) return;
+    size_t at = differs->from;
+    while (found[at] == want[at]) ++at;
     problems_->Add("record " + std::to_string(n) + " (" + name + ") at offset " +
                    std::to_string(at) + " holds " + Quoted({&found[at], 1}) +
                    ", expected " + Quoted({&want[at], 1}) +
@@ -187,8 +201,19 @@ class StagedWalk {
              StagedCheck* out, Problems* problems)
       : out_(out), problems_(problems), compare_(settings, problems),
         input_(input_path) {
-    have_in_ = input_.Next(&in_);
+    NextInput();
     out_->header_inserted = !have_in_ || in_[kType] != kHeaderType;
+  }
+
+  // The lines of one piece of the staged file, whole but maybe the last;
+  // false when one is cut short, which ends the file.
+  bool Lines(std::span<const char> piece) {
+    for (size_t at = 0; at < piece.size(); at += tr::kBytesInFile) {
+      if (!Line(piece.data() + at, std::min(tr::kBytesInFile, piece.size() - at))) {
+        return false;
+      }
+    }
+    return true;
   }
 
   // One line of `got` bytes (at most tr::kBytesInFile); false when it is
@@ -202,8 +227,7 @@ class StagedWalk {
       return false;
     }
     LineEnds(n, line);
-    Record r;
-    std::copy_n(line, tr::kLength, r.begin());
+    RecordAt r = line;
     if (r[kType] == kTrailerType) {
       last_trailer_line_ = n;
       out_->trailer_count = FieldOf(r, tr::kTrailerCount);
@@ -214,6 +238,7 @@ class StagedWalk {
 
   // After the last line: what is missing, and the last trailer's count.
   void End() {
+    if (input_.error()) problems_->Add(*input_.error());
     if (have_in_) {
       problems_->Add("the staged file ends after " + std::to_string(out_->records) +
                      " records, before the input does");
@@ -231,23 +256,27 @@ class StagedWalk {
 
  private:
   void LineEnds(uint64_t n, const char* line) {
-    const std::string length = std::to_string(tr::kLength);
     if (line[tr::kLength] != '\r' || line[tr::kLength + 1] != '\n') {
       problems_->Add("line " + std::to_string(n) + " does not end in CR LF after " +
-                     length + " characters");
+                     std::to_string(tr::kLength) + " characters");
     }
-    const char* end = line + tr::kLength;
-    const char* cut = std::find_if(line, end, [](char c) { return c == '\r' || c == '\n'; });
-    if (cut != end) {
-      problems_->Add("line " + std::to_string(n) + " breaks at character " +
-                     std::to_string(cut - line + 1) + "; every line is " + length +
-                     " characters");
-    }
+    const void* cr = std::memchr(line, '\r', tr::kLength);
+    const void* lf = std::memchr(line, '\n', tr::kLength);
+    if (cr == nullptr && lf == nullptr) return;
+    const char* cut = static_cast<const char*>(cr && lf ? std::min(cr, lf) : cr ? cr : lf);
+    problems_->Add("line " + std::to_string(n) + " breaks at character " +
+                   std::to_string(cut - line + 1) + "; every line is " +
+                   std::to_string(tr::kLength) + " characters");
+  }
+
+  void NextInput() {
+    in_ = input_.Next();
+    have_in_ = in_ != nullptr;
   }
 
   // The records the module adds come first; every other one has its
   // counterpart in the input.
-  void OneRecord(uint64_t n, const Record& r) {
+  void OneRecord(uint64_t n, RecordAt r) {
     if (n == 1 && out_->header_inserted) {
       InsertedHeader(r);
     } else if (!have_in_ && !input_trailer_ && !out_->trailer_generated) {
@@ -256,29 +285,29 @@ class StagedWalk {
       problems_->Add("record " + std::to_string(n) + " has no counterpart in the input");
     } else {
       AgainstInput(n, r);
-      have_in_ = input_.Next(&in_);
+      NextInput();
     }
   }
 
-  void InsertedHeader(const Record& r) {
+  void InsertedHeader(RecordAt r) {
     if (r[kType] != kHeaderType) {
       problems_->Add("record 1 is not a header: the input has none, so one "
                      "must be inserted");
     }
-    compare_.Compare(1, "inserted header", r, Blank(kHeaderType), kHeader, false);
+    compare_.Compare(1, "inserted header", r, Blank(kHeaderType).data(), kHeader, false);
   }
 
-  void GeneratedTrailer(uint64_t n, const Record& r) {
+  void GeneratedTrailer(uint64_t n, RecordAt r) {
     out_->trailer_generated = true;
     if (r[kType] != kTrailerType) {
       problems_->Add("record " + std::to_string(n) +
                      " is not a trailer: the input has none, so one must be "
                      "generated");
     }
-    compare_.Compare(n, "generated trailer", r, Blank(kTrailerType), kTrailer, false);
+    compare_.Compare(n, "generated trailer", r, Blank(kTrailerType).data(), kTrailer, false);
   }
 
-  void AgainstInput(uint64_t n, const Record& r) {
+  void AgainstInput(uint64_t n, RecordAt r) {
     const char type = r[kType], in_type = in_[kType];
     auto framing = [](char t) { return t == kHeaderType || t == kTrailerType; };
     if (type != in_type && (framing(type) || framing(in_type))) {
@@ -296,7 +325,7 @@ class StagedWalk {
   }
 
   // The input's count, one more when the module inserted the header.
-  void TrailerCount(uint64_t n, const Record& r) {
+  void TrailerCount(uint64_t n, RecordAt r) {
     std::string want(FieldOf(in_, tr::kTrailerCount));
     uint64_t counted = 0;
     if (out_->header_inserted && ParseDigits(want, &counted)) {
@@ -312,8 +341,8 @@ class StagedWalk {
   StagedCheck* out_;
   Problems* problems_;
   RecordCompare compare_;
-  InputReader input_;
-  Record in_{};
+  InputRecords input_;
+  RecordAt in_ = nullptr;  // valid until the next read of the input
   bool have_in_ = false;
   bool input_trailer_ = false;
   uint64_t last_trailer_line_ = 0;
@@ -350,24 +379,21 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
                             const std::string& input_path,
                             const SettingsRecord& settings) {
   StagedCheck out;
-  std::unique_ptr<std::istream> staged = OpenLarge(staged_path, kReadBuffer);
-  if (!*staged) {
+  int fd = -1;
+  if (OpenRegularFile(staged_path, &fd)) {
     out.problems.push_back("cannot read " + staged_path);
     return out;
   }
   Problems problems(&out);
   StagedWalk walk(input_path, settings, &out, &problems);
-  Sha256 sha;
-  char line[tr::kBytesInFile];
-  for (;;) {
-    staged->read(line, sizeof line);
-    size_t got = size_t(staged->gcount());
-    sha.Update(line, got);
-    out.size += got;
-    if (got == 0 || !walk.Line(line, got)) break;
+  // Read once: the comparison here, the SHA-256 on the second core.
+  HashedChunks staged(fd, staged_path, kChunk);
+  for (std::span<const char> piece = staged.Next(); !piece.empty(); piece = staged.Next()) {
+    if (!walk.Lines(piece)) break;
   }
   walk.End();
-  if (Error e = sha.Finish(&out.sha256)) problems.Add(*e);
+  if (Error e = staged.Finish(&out.sha256)) problems.Add(*e);
+  out.size = staged.size();
   problems.Summarize();
   out.ok = out.problems.empty();
   return out;

@@ -37,8 +37,9 @@ struct PanelFields {
   std::optional<std::string> percent, progress, status, message;
 };
 PanelFields FieldsOf(const PanelView& panel);
-// The same fields as views into the panel, valid while it lives: nothing
-// is copied (a refresh comes every ten records).
+// The same fields as views into the panel, valid while it lives, each at
+// the start of its field: nothing is copied (a refresh comes every ten
+// records).
 struct PanelFieldViews {
   std::string_view panel;
   int16_t mode = 0;

@@ -43,13 +43,19 @@ Registration Registered() {
 // A field's text and its NUL on the caller's stack, for the handler: a
 // refresh comes every ten records, and allocating for each one cost more
 // than the rest of a record's work. get() is null for a field the panel
-// does not have.
-template <size_t N>
+// does not have. A text that starts a field of N characters the panel
+// holds whole (`whole`) is copied as the whole field, a copy of one fixed
+// size; any other text byte by byte of its length.
+template <size_t N, bool whole = true>
 class CText {
  public:
   explicit CText(std::optional<std::string_view> s) : present_(s.has_value()) {
     size_t n = present_ ? std::min(s->size(), N) : 0;
-    if (n > 0) std::memcpy(text_, s->data(), n);
+    if constexpr (whole) {
+      if (present_) std::memcpy(text_, s->data(), N);
+    } else if (n > 0) {
+      std::memcpy(text_, s->data(), n);
+    }
     text_[n] = '\0';
   }
   const char* get() const { return present_ ? text_ : nullptr; }
@@ -107,7 +113,8 @@ class HandlerDisplay final : public Display {
     const CText<transdlg::kPercentDone.width> percent(f.percent);
     const CText<transdlg::kProgressLine.width> progress(f.progress);
     const CText<transdlg::kStatusLine.width> status(f.status);
-    const CText<ftperror::kDataSize> message(f.message);
+    // A host's own FTPERROR may hold less than the whole field.
+    const CText<ftperror::kDataSize, false> message(f.message);
     VqrvfyDialog d{};
     d.size = sizeof d;
     d.panel = name.get();

@@ -23,6 +23,12 @@ void ShowError(Display* display, Panel& error_dialog, const Failure& failure);
 void ShowProgress(Display* display, Panel& transfer_dialog,
                   std::string_view description, uint64_t record_count,
                   uint64_t expected_record_count);
+// ShowProgress in two steps, for a run that refreshes every ten records:
+// the progress line with the description, written once, then each refresh
+// with the line as it stands.
+void WriteProgressLine(Panel& transfer_dialog, std::string_view description);
+void ShowCount(Display* display, Panel& transfer_dialog, uint64_t record_count,
+               uint64_t expected_record_count);
 
 // Edits 8 digits into 10 characters "d1d2,d3d4d5,d6d7d8" with leading zeros
 // (and the commas after them) shown as blanks.

@@ -37,6 +37,16 @@ struct PanelFields {
   std::optional<std::string> percent, progress, status, message;
 };
 PanelFields FieldsOf(const PanelView& panel);
+// The same fields as views into the panel, valid while it lives, each at
+// the start of its field: nothing is copied (a refresh comes every ten
+// records).
+struct PanelFieldViews {
+  std::string_view panel;
+  int16_t mode = 0;
+  std::string_view title;
+  std::optional<std::string_view> percent, progress, status, message;
+};
+PanelFieldViews FieldViewsOf(const PanelView& panel);
 // The record display's line for those fields, without the line end.
 std::string RecordLine(const PanelFields& fields);
 

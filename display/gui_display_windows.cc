@@ -217,7 +217,7 @@ class DialogDisplay final : public Display {
     PrepareOnce();
     PanelTexts texts = ReadTexts(panel, layout);
     if (panel.display_mode() == 1) {
-      ShowModeless(panel.name(), layout, texts);
+      ShowModeless(std::string(panel.name()), layout, texts);
     } else {
       CloseModeless();
       ShowModal(layout, texts);

@@ -1,8 +1,11 @@
 #include "display/handler_display.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/displays.h"
 
@@ -37,9 +40,30 @@ Registration Registered() {
   return g_registration;
 }
 
-const char* TextOrNull(const std::optional<std::string>& s) {
-  return s ? s->c_str() : nullptr;
-}
+// A field's text and its NUL on the caller's stack, for the handler: a
+// refresh comes every ten records, and allocating for each one cost more
+// than the rest of a record's work. get() is null for a field the panel
+// does not have. A text that starts a field of N characters the panel
+// holds whole (`whole`) is copied as the whole field, a copy of one fixed
+// size; any other text byte by byte of its length.
+template <size_t N, bool whole = true>
+class CText {
+ public:
+  explicit CText(std::optional<std::string_view> s) : present_(s.has_value()) {
+    size_t n = present_ ? std::min(s->size(), N) : 0;
+    if constexpr (whole) {
+      if (present_) std::memcpy(text_, s->data(), N);
+    } else if (n > 0) {
+      std::memcpy(text_, s->data(), n);
+    }
+    text_[n] = '\0';
+  }
+  const char* get() const { return present_ ? text_ : nullptr; }
+
+ private:
+  char text_[N + 1];
+  bool present_;
+};
 
 // Only the codes GS knows reach the module: a handler's other values mean
 // no event.
@@ -83,16 +107,23 @@ class HandlerDisplay final : public Display {
       EnvironmentDisplay()->Show(panel);
       return;
     }
-    PanelFields f = FieldsOf(panel);
+    PanelFieldViews f = FieldViewsOf(panel);
+    const CText<panel_block::kName.width> name(f.panel);
+    const CText<panel_block::kTitle.width> title(f.title);
+    const CText<transdlg::kPercentDone.width> percent(f.percent);
+    const CText<transdlg::kProgressLine.width> progress(f.progress);
+    const CText<transdlg::kStatusLine.width> status(f.status);
+    // A host's own FTPERROR may hold less than the whole field.
+    const CText<ftperror::kDataSize, false> message(f.message);
     VqrvfyDialog d{};
     d.size = sizeof d;
-    d.panel = f.panel.c_str();
+    d.panel = name.get();
     d.mode = f.mode;
-    d.title = f.title.c_str();
-    d.percent = TextOrNull(f.percent);
-    d.progress = TextOrNull(f.progress);
-    d.status = TextOrNull(f.status);
-    d.message = TextOrNull(f.message);
+    d.title = title.get();
+    d.percent = percent.get();
+    d.progress = progress.get();
+    d.status = status.get();
+    d.message = message.get();
     g_shown_by_handler = false;
     panel.set_event_code(EventCode(r.handler(&d, r.context)));
     environment_shown_last_ = g_shown_by_handler;

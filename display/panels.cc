@@ -117,17 +117,14 @@ Panel MakeFileTypesDialog() {
                    ftptypes::kDataSize, layout);
 }
 
-std::string PanelView::name() const {
-  std::string_view n = TextOf(At(block, panel_block::kName),
-                              panel_block::kName.width);
-  return std::string(TrimRight(n));
+std::string_view PanelView::name() const {
+  return TrimRight(TextOf(At(block, panel_block::kName), panel_block::kName.width));
 }
 int16_t PanelView::display_mode() const {
   return int16_t(Get16(block, panel_block::kDisplayMode));
 }
-std::string PanelView::title() const {
-  return std::string(TextOf(At(block, panel_block::kTitle),
-                            panel_block::kTitle.width));
+std::string_view PanelView::title() const {
+  return TextOf(At(block, panel_block::kTitle), panel_block::kTitle.width);
 }
 uint16_t PanelView::data_length() const {
   return Get16(block, panel_block::kDataLength);
@@ -159,12 +156,14 @@ void AnnounceFetch(Display* display, const FetchNotice& notice) {
 
 void Gswapi(void*, void*, void*, void*, void*, void*, void*) {}
 
-std::string ErrorText(const PanelView& panel) {
+std::string_view ErrorTextView(const PanelView& panel) {
   const char* d = reinterpret_cast<const char*>(panel.data);
   size_t n = panel.data_length() < ftperror::kDataSize ? panel.data_length()
                                                        : ftperror::kDataSize;
-  return std::string(TrimRight(TextOf(d, n)));
+  return TrimRight(TextOf(d, n));
 }
+
+std::string ErrorText(const PanelView& panel) { return std::string(ErrorTextView(panel)); }
 
 
 }  // namespace vqrvfy

@@ -61,9 +61,10 @@ struct PanelView {
   uint8_t* work;
   const uint8_t* data;
 
-  std::string name() const;  // trailing blanks removed
+  // Views into the block, valid while it lives.
+  std::string_view name() const;  // trailing blanks removed
   int16_t display_mode() const;
-  std::string title() const;
+  std::string_view title() const;  // up to its NUL
   uint16_t data_length() const;
   void set_event_code(int16_t code) const;
   int16_t event_code() const;
@@ -122,6 +123,7 @@ Display* EnvironmentDisplay();
 
 // A panel's ErrorMessage up to its first NUL, trailing spaces removed.
 std::string ErrorText(const PanelView& panel);
+std::string_view ErrorTextView(const PanelView& panel);
 
 }  // namespace vqrvfy
 

@@ -28,12 +28,22 @@ void PercentDone(uint64_t record_count, uint64_t expected, char* out) {
 
 void ShowProgress(Display* display, Panel& dialog, std::string_view description,
                   uint64_t record_count, uint64_t expected_record_count) {
+  WriteProgressLine(dialog, description);
+  ShowCount(display, dialog, record_count, expected_record_count);
+}
+
+void WriteProgressLine(Panel& dialog, std::string_view description) {
   using namespace transdlg;
-  char* data = dialog.data_chars();
-  FieldBuilder(data + kProgressLine.offset, kProgressLine.width)
+  FieldBuilder(dialog.data_chars() + kProgressLine.offset, kProgressLine.width)
       .Add("Verifying record count and structure of ")
       .Add(description)
       .Add(" file.");
+}
+
+void ShowCount(Display* display, Panel& dialog, uint64_t record_count,
+               uint64_t expected_record_count) {
+  using namespace transdlg;
+  char* data = dialog.data_chars();
   PercentDone(record_count, expected_record_count, data + kPercentDone.offset);
   char digits[8], edited[10];
   FormatDigits(record_count, digits, 8);

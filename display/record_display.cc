@@ -76,8 +76,8 @@ class RecordDisplay final : public Display {
 
 }  // namespace
 
-PanelFields FieldsOf(const PanelView& panel) {
-  PanelFields f;
+PanelFieldViews FieldViewsOf(const PanelView& panel) {
+  PanelFieldViews f;
   f.panel = panel.name();
   f.mode = panel.display_mode();
   f.title = panel.title();
@@ -88,9 +88,18 @@ PanelFields FieldsOf(const PanelView& panel) {
     f.progress.emplace(TrimRight({d + kProgressLine.offset, kProgressLine.width}));
     f.status.emplace(TextOf(d + kStatusLine.offset, kStatusLine.width));
   } else if (f.panel == ftperror::kName) {
-    f.message = ErrorText(panel);
+    f.message = ErrorTextView(panel);
   }
   return f;
+}
+
+PanelFields FieldsOf(const PanelView& panel) {
+  PanelFieldViews v = FieldViewsOf(panel);
+  auto copy = [](const std::optional<std::string_view>& s) {
+    return s ? std::optional<std::string>(*s) : std::nullopt;
+  };
+  return {std::string(v.panel), v.mode,           std::string(v.title), copy(v.percent),
+          copy(v.progress),     copy(v.status), copy(v.message)};
 }
 
 std::string RecordLine(const PanelView& panel) { return RecordLine(FieldsOf(panel)); }

@@ -165,11 +165,11 @@ class TtyDisplay final : public Display {
 
   void Show(const PanelView& panel) override {
     panel.set_event_code(0);
-    std::string name = panel.name();
+    std::string name(panel.name());
     if (name == transdlg::kName) {
       ShowProgress(FrameOf(panel));
     } else if (name == ftperror::kName) {
-      ShowError(panel.title(), ErrorText(panel));
+      ShowError(std::string(panel.title()), ErrorText(panel));
     }
   }
 

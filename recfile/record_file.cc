@@ -9,7 +9,6 @@
 namespace vqrvfy {
 namespace {
 
-constexpr size_t kBufferSize = 256 * 1024;
 constexpr std::string_view kWriteMarker = kWrittenMarker;
 // The old end-of-file mark: as the very last byte of a line file, not data.
 constexpr char kEndOfFileMark = 0x1A;
@@ -30,8 +29,10 @@ std::string HeldBack(std::string* chunk) {
 }
 
 bool OnlySpaces(const char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (p[i] != ' ') return false;
+  static const std::string blanks(256, ' ');
+  for (size_t step = 0; n > 0; p += step, n -= step) {
+    step = std::min(n, blanks.size());
+    if (std::memcmp(p, blanks.data(), step) != 0) return false;
   }
   return true;
 }
@@ -113,6 +114,12 @@ void RecordFile::AllocateBuffer() {
     buf_.reset(new char[kBufferSize]);
     buf_size_ = kBufferSize;
   }
+}
+
+void RecordFile::ReleaseBuffer() {
+  buf_.reset();
+  buf_size_ = 0;
+  pos_ = end_ = 0;
 }
 
 bool RecordFile::Refill() {
@@ -221,6 +228,23 @@ FileStatus RecordFile::ReadLongLine() {
   return blank ? FileStatus::Success() : FileStatus::BadLength();
 }
 
+std::span<char> RecordFile::TakeWholeLines() {
+  if (state_ != State::kInput || organisation_ != Organisation::kLine) return {};
+  const size_t rec = record_.size(), line = rec + 2;
+  char* const start = buf_.get() + pos_;
+  char* p = start;
+  const char* const end = buf_.get() + end_;
+  // A line is whole when its first LF ends it after the record and a CR.
+  while (size_t(end - p) >= line && p[rec] == '\r' && p[rec + 1] == '\n' &&
+         std::memchr(p, '\n', rec) == nullptr) {
+    p += line;
+  }
+  if (p == start) return {};
+  pos_ += size_t(p - start);
+  Set(FileStatus::Success());
+  return {start, size_t(p - start)};
+}
+
 FileStatus RecordFile::ReadFixed() {
   const size_t rec = record_.size();
   while (end_ - pos_ < rec) {
@@ -247,6 +271,23 @@ FileStatus RecordFile::FlushBuffer() {
 }
 
 FileStatus RecordFile::Write() { return WriteFrom(record_.data()); }
+
+FileStatus RecordFile::WriteLines(const char* lines, size_t size) {
+  if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
+  if (!out_error_.ok()) return Set(out_error_);
+  // A few lines are gathered in the buffer; many go out as they lie, after
+  // what the buffer holds.
+  if (size <= kBufferSize / 16 && size <= buf_size_ - end_) {
+    std::memcpy(buf_.get() + end_, lines, size);
+    end_ += size;
+    return Set(FileStatus::Success());
+  }
+  if (FlushBuffer().ok()) {
+    IoResult r = out_->Write(lines, size);
+    if (!r.ok()) out_error_ = WriteFailureStatus(r);
+  }
+  return Set(out_error_);
+}
 
 FileStatus RecordFile::WriteFrom(const char* record) {
   if (state_ != State::kOutput) return Set(FileStatus::NotOpenOutput());
@@ -299,9 +340,11 @@ FileStatus RecordFile::Close() {
     case State::kInput:
     case State::kInputEnded:
       in_.reset();
+      ReleaseBuffer();
       state_ = State::kClosed;
       return Set(FileStatus::Success());
     case State::kCommitted:
+      ReleaseBuffer();
       state_ = State::kClosed;
       return Set(FileStatus::Success());
     case State::kOutput:
@@ -311,6 +354,7 @@ FileStatus RecordFile::Close() {
   state_ = State::kClosed;
   FileStatus s = out_error_;
   out_.reset();
+  ReleaseBuffer();
   return Set(s);
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ enum class LongLines { kRefused, kCut };
 
 class RecordFile {
  public:
+  // The read and write buffer. Larger ones measured no faster here: the
+  // buffer and the page-cache pages copied into and out of it share the
+  // core's cache.
+  static constexpr size_t kBufferSize = 480 * 1024;
+
   // name_width: the width of the name field. When name_needs_nul is set, a
   // name that fills the field without a NUL was cut and is never opened.
   RecordFile(Platform* platform, FileStatus* shared_status,
@@ -101,10 +107,20 @@ class RecordFile {
   // the real name changes only at Commit().
   FileStatus OpenOutput(const ReplaceOptions& options = {});
   FileStatus Read();
+  // Line input: takes the next lines that lie whole in the read buffer,
+  // each exactly record_length() characters and CR LF, and hands them over
+  // as one block that the caller may change until the next Read or Take.
+  // They read as Read() would read them, without passing through the record
+  // area. Empty when the next line has another shape or is not read yet:
+  // Read() takes it as always.
+  std::span<char> TakeWholeLines();
   FileStatus Write();
   // Writes `record` (record_length() characters) as the next record without
   // passing it through the record area.
   FileStatus WriteFrom(const char* record);
+  // Line output: writes `size` bytes that are whole records already in the
+  // file's shape (each with its CR LF), as one write where they are many.
+  FileStatus WriteLines(const char* lines, size_t size);
   // Pushes every written record to the file; the status says whether all
   // writes so far have reached it.
   FileStatus Flush();
@@ -129,6 +145,7 @@ class RecordFile {
   FileStatus ReadLongLine();
   FileStatus ReadFixed();
   void AllocateBuffer();
+  void ReleaseBuffer();
   bool Refill();  // false at the end of the file or on an error
   FileStatus FlushBuffer();
   FileStatus TakeLine(const char* p, size_t len);
@@ -145,7 +162,9 @@ class RecordFile {
 
   // Input.
   std::unique_ptr<ReadableFile> in_;
-  std::unique_ptr<char[]> buf_;  // not cleared: only filled bytes are read
+  // Only while open: a host's memory between calls holds none of it. Not
+  // cleared: only filled bytes are read.
+  std::unique_ptr<char[]> buf_;
   size_t buf_size_ = 0;
   size_t pos_ = 0, end_ = 0;
   bool in_eof_ = false;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/fake_platform.h"
 #include "platform/memory_platform.h"
 #include "tests/test_support.h"
 
@@ -130,6 +134,95 @@ TEST(RecordFileRead, WhereAReadEndsNeverMatters) {
   }
 }
 
+// The same at this buffer's own end, read as the platform gives it.
+TEST(RecordFileRead, WhereTheBufferEndsNeverMatters) {
+  const size_t end = RecordFile::kBufferSize;
+  for (size_t cr_at : {end - 2, end - 1, end, end + 1, 2 * end - 1, 2 * end}) {
+    for (std::string ending : {"\r\x1a", "\r", "\x1a", "\r\n", "\x1a\r"}) {
+      SCOPED_TRACE(std::to_string(cr_at) + " " + std::to_string(ending.size()));
+      const std::string bytes = "AAAAAAAA" + std::string(cr_at - 8, ' ') + ending;
+      MemoryPlatform memory;
+      ASSERT_TRUE(memory.WriteFile("in.dat", bytes).ok());
+      FileStatus shared;
+      RecordFile f(&memory, &shared, 8, Organisation::kLine, 100, true);
+      std::snprintf(f.name(), 100, "in.dat");
+      ASSERT_TRUE(f.OpenInput().ok());
+      std::vector<std::string> reads;
+      for (FileStatus st = FileStatus::Success(); st.ok();) {
+        st = f.Read();
+        reads.push_back(std::string(st.text()) +
+                        (st.ok() ? ":" + std::string(f.record(), 8) : ""));
+      }
+      const std::vector<std::string> want =
+          ending == "\x1a\r" ? std::vector<std::string>{"04"}
+                              : std::vector<std::string>{"00:AAAAAAAA", "10"};
+      EXPECT_EQ(reads, want);
+    }
+  }
+}
+
+// Records read through TakeWholeLines and Read together, each where it
+// lies (changed in place to show it is the caller's), as Read alone reads
+// them: the lines that are exactly a record and CR LF come as blocks, every
+// other one through Read.
+std::vector<std::string> ReadMixed(MemoryPlatform* memory, size_t length) {
+  FileStatus shared;
+  RecordFile f(memory, &shared, length, Organisation::kLine, 100, true);
+  std::snprintf(f.name(), 100, "in.dat");
+  std::vector<std::string> out;
+  if (!f.OpenInput().ok()) return {"open"};
+  for (int guard = 0; guard < 100000; ++guard) {
+    std::span<char> block = f.TakeWholeLines();
+    for (size_t at = 0; at < block.size(); at += length + 2) {
+      block[at] = '#';
+      out.push_back("00:" + std::string(&block[at], length));
+    }
+    FileStatus s = f.Read();
+    out.push_back(std::string(s.text()) + (s.ok() ? ":" + std::string(f.record(), length) : ""));
+    if (s.ok()) out.back()[3] = '#';
+    if (!s.ok()) break;
+  }
+  return out;
+}
+
+TEST(RecordFileRead, WholeLinesReadAsReadReadsThem) {
+  std::string many;
+  for (int i = 0; i < 6000; ++i) {
+    many += std::string(i % 7 == 3 ? "\n" : "") + "A" + std::to_string(i % 1000000) +
+            std::string(7 - std::min<size_t>(7, std::to_string(i % 1000000).size()), 'x') +
+            (i % 11 == 5 ? "\n" : "\r\n");
+  }
+  const std::string cases[] = {
+      many,
+      "AAAAAAAA\r\nBBBBBBBB\r\nCC\nCCCCCC\r\nDDDDDDDD\r\n",  // a LF inside a line
+      "AAAAAAAA\r\nBB\rBBBBB\r\nCCCCCCCC  \r\nDDDDDDDD\r\n",  // a CR inside, blanks past it
+      "AAAAAAAA\r\nBBBBBBBB\r\nCCCCCCCC",                      // no line end at the end
+      "AAAAAAAA\r\nBBBBBBBB\r\n\x1a",
+      "AAAAAAAA\r\nBBBBBBBBX\r\nCCCCCCCC\r\n",               // data past the record
+  };
+  for (const std::string& bytes : cases) {
+    for (size_t chunk : {size_t(0), size_t(7), size_t(4099)}) {
+      SCOPED_TRACE(bytes.substr(0, 20) + " " + std::to_string(chunk));
+      MemoryPlatform memory;
+      ASSERT_TRUE(memory.WriteFile("in.dat", bytes).ok());
+      memory.read_chunk = chunk;
+      std::vector<std::string> want;
+      {
+        FileStatus shared;
+        RecordFile f(&memory, &shared, 8, Organisation::kLine, 100, true);
+        std::snprintf(f.name(), 100, "in.dat");
+        ASSERT_TRUE(f.OpenInput().ok());
+        for (FileStatus s = FileStatus::Success(); s.ok();) {
+          s = f.Read();
+          want.push_back(std::string(s.text()) + (s.ok() ? ":" + std::string(f.record(), 8) : ""));
+          if (s.ok()) want.back()[3] = '#';
+        }
+      }
+      EXPECT_EQ(ReadMixed(&memory, 8), want);
+    }
+  }
+}
+
 TEST(RecordFileRead, LongLinesCutWhereAsked) {
   const std::string big(300000, 'x');
   const std::vector<ReadCase> cases = {
@@ -240,6 +333,47 @@ TEST(RecordFileWrite, ReplacesTheFileWithWholeRecordsOnlyAtCommit) {
   EXPECT_TRUE(f.Close().ok());
   EXPECT_EQ(ReadFile("out.txt"), "AB   \r\nCDEFG\r\n");
   EXPECT_FALSE(test::Exists("out.txt[U]"));
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
+}
+
+// Whole lines written at once, few or many, land between the records
+// written one by one, in order.
+TEST(RecordFileWrite, WholeLinesLandInOrder) {
+  ScratchFolder folder;
+  FileStatus shared;
+  RecordFile f(Platform::Default(), &shared, 5, Organisation::kLine, 20, true);
+  std::snprintf(f.name(), 20, "out.txt");
+  ASSERT_TRUE(f.OpenOutput().ok());
+  std::string many;
+  for (size_t i = 0; many.size() < 2 * RecordFile::kBufferSize; ++i) {
+    many += std::string(5, char('a' + i % 26)) + "\r\n";
+  }
+  std::memcpy(f.record(), "FIRST", 5);
+  ASSERT_TRUE(f.Write().ok());
+  ASSERT_TRUE(f.WriteLines("few  \r\nlines\r\n", 14).ok());
+  ASSERT_TRUE(f.WriteLines(many.data(), many.size()).ok());
+  ASSERT_TRUE(f.WriteFrom("LAST ").ok());
+  ASSERT_TRUE(f.Commit().ok());
+  EXPECT_TRUE(f.Close().ok());
+  EXPECT_EQ(ReadFile("out.txt"), "FIRST\r\nfew  \r\nlines\r\n" + many + "LAST \r\n");
+}
+
+TEST(RecordFileWrite, WholeLinesOnAFullDeviceAreReportedNotLost) {
+  ScratchFolder folder;
+  FakePlatform disk;
+  disk.full_disk = true;
+  FileStatus shared;
+  RecordFile f(&disk, &shared, 248, Organisation::kLine, 20, true);
+  std::snprintf(f.name(), 20, "full.dat");
+  ASSERT_TRUE(f.OpenOutput().ok());
+  const std::string many(2 * RecordFile::kBufferSize, 'x');
+  EXPECT_EQ(f.WriteLines(many.data(), many.size()), FileStatus::DeviceFull());
+  EXPECT_EQ(shared, FileStatus::DeviceFull());
+  EXPECT_EQ(f.WriteLines(many.data(), 250), FileStatus::DeviceFull());
+  EXPECT_EQ(f.Commit(), FileStatus::DeviceFull());
+  EXPECT_EQ(f.failed_step(), ReplaceStep::kWrite);
+  EXPECT_EQ(f.Close(), FileStatus::DeviceFull());
+  EXPECT_FALSE(test::Exists("full.dat"));
   EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
 }
 

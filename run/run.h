@@ -74,6 +74,7 @@ class Run final : private Progress {
   Kept& kept_;
   HostView host_;
   RunState state_;
+  bool progress_line_written_ = false;  // it holds for the whole run
 };
 
 // Appends the 60-character summary line to ReportText (cut when the buffer

@@ -108,9 +108,13 @@ void Run::FinishVerification() {
 }
 
 void Run::Counted(const Tally& tally) {
-  ShowProgress(services_.display, kept_.transfer_dialog,
-               TextOf(state_.file_type_description.data(), settings::kDescriptionWidth),
-               tally.record_count, tally.expected_record_count);
+  if (!progress_line_written_) {
+    WriteProgressLine(kept_.transfer_dialog, TextOf(state_.file_type_description.data(),
+                                                    settings::kDescriptionWidth));
+    progress_line_written_ = true;
+  }
+  ShowCount(services_.display, kept_.transfer_dialog, tally.record_count,
+            tally.expected_record_count);
 }
 
 void Run::TrailerRead(uint64_t data_records) {

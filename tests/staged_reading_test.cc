@@ -21,7 +21,7 @@ namespace vqrvfy::cli {
 namespace {
 
 constexpr size_t kLength = transfer_record::kLength;
-constexpr size_t kBuffer = size_t(1) << 20;  // the reader's buffer
+constexpr size_t kBuffer = 512 * 1024;  // the reader's buffer
 
 class FileTest : public ::testing::Test {
  protected:

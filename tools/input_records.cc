@@ -10,7 +10,7 @@ namespace vqrvfy::cli {
 namespace {
 
 constexpr size_t kLength = transfer_record::kLength;
-constexpr size_t kBufferSize = 1 << 20;  // few, large reads
+constexpr size_t kBufferSize = 512 * 1024;  // few, large reads
 constexpr char kEndOfFileMark = 0x1A;
 static_assert(kBufferSize > 2 * kLength);
 

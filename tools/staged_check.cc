@@ -27,8 +27,9 @@ constexpr size_t kType = tr::kType.offset;
 constexpr char kHeaderType = 'H';
 constexpr char kTrailerType = 'T';
 constexpr size_t kMaxProblems = 20;
-// Few, large reads, each a whole number of lines.
-constexpr size_t kChunk = (size_t(1) << 20) / tr::kBytesInFile * tr::kBytesInFile;
+// Few, large reads, each a whole number of lines; two pieces are held at
+// once, and the hash is no faster with larger ones.
+constexpr size_t kChunk = 512 * 1024 / tr::kBytesInFile * tr::kBytesInFile;
 
 // Where the module stamps a provider field in a record, and the settings
 // field it copies there.
@@ -384,10 +385,12 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
     out.problems.push_back("cannot read " + staged_path);
     return out;
   }
+  // Read once: the comparison here, the SHA-256 on the second core.
+  // Made first: libcrypto's start-up is at its largest before the buffers
+  // are filled.
+  HashedChunks staged(fd, staged_path, kChunk);
   Problems problems(&out);
   StagedWalk walk(input_path, settings, &out, &problems);
-  // Read once: the comparison here, the SHA-256 on the second core.
-  HashedChunks staged(fd, staged_path, kChunk);
   for (std::span<const char> piece = staged.Next(); !piece.empty(); piece = staged.Next()) {
     if (!walk.Lines(piece)) break;
   }

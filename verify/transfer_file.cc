@@ -59,6 +59,7 @@ Outcome TransferVerification::Write(const SettingsRecord& settings) {
   FileStatus s;
   do {
     if (Outcome failed = HandleRecord(record, settings)) return failed;
+    if (Outcome failed = HandleWholeLines(settings)) return failed;
     s = f_.transfer.Read();
   } while (s.ok());
   if (!s.eof()) {
@@ -90,29 +91,70 @@ Outcome TransferVerification::WriteUpload(const char* record) {
 }
 
 // One record of the file, as read into the transfer file's record area:
-// counted, stamped and written. Data records are stamped where they lie;
-// headers and trailers go through their work records.
+// counted, stamped, written and shown.
 Outcome TransferVerification::HandleRecord(char* record, const SettingsRecord& settings) {
+  const char* out = nullptr;
+  if (Outcome failed = CountAndStamp(record, settings, &out)) return failed;
+  if (Outcome failed = WriteUpload(out)) return failed;
+  ShowCount();
+  return std::nullopt;
+}
+
+// Data records are stamped where they lie; headers and trailers go through
+// their work records. *out: the record to write.
+Outcome TransferVerification::CountAndStamp(char* record, const SettingsRecord& settings,
+                                            const char** out) {
   if (Outcome failed = CountRecord()) return failed;
-  const char* out = record;
+  *out = record;
   switch (record[kType.offset]) {
     case 'H':
       std::memcpy(f_.work.header.data(), record, kLength);
       StampHeader(settings, f_.work.header.data());
-      out = f_.work.header.data();
+      *out = f_.work.header.data();
       break;
     case 'T':
       if (Outcome failed = TakeTrailer(record, settings)) return failed;
-      out = f_.work.trailer.data();
+      *out = f_.work.trailer.data();
       break;
     default:
       ++v_.tally.data_record_count;
       Put(record, kDataFein, settings, settings::kProviderFein);
       Put(record, kDataFtpId, settings, settings::kProviderFtpId);
   }
-  if (Outcome failed = WriteUpload(out)) return failed;
-  if (v_.tally.record_count % 10 == 0) v_.progress.Counted(v_.tally);
   return std::nullopt;
+}
+
+void TransferVerification::ShowCount() {
+  if (v_.tally.record_count % 10 == 0) v_.progress.Counted(v_.tally);
+}
+
+// The lines that lie whole in the transfer file's buffer, each as
+// HandleRecord handles it, but without a copy: data records are stamped
+// where they lie and written a run at a time, just as they are.
+Outcome TransferVerification::HandleWholeLines(const SettingsRecord& settings) {
+  const std::span<char> lines = f_.transfer.TakeWholeLines();
+  char* const end = lines.data() + lines.size();
+  char* run = lines.data();  // stamped data records not yet written
+  for (char* r = run; r != end; r += kBytesInFile) {
+    if (r[kType.offset] == 'H' || r[kType.offset] == 'T') {
+      if (Outcome failed = WriteRun(run, r)) return failed;
+      if (Outcome failed = HandleRecord(r, settings)) return failed;
+      run = r + kBytesInFile;
+      continue;
+    }
+    const char* out = nullptr;
+    if (Outcome failed = CountAndStamp(r, settings, &out)) return failed;
+    ShowCount();
+  }
+  return WriteRun(run, end);
+}
+
+// Whole lines in the upload file's shape, [from, to).
+Outcome TransferVerification::WriteRun(const char* from, const char* to) {
+  if (from == to) return std::nullopt;
+  FileStatus s = f_.upload.WriteLines(from, size_t(to - from));
+  if (s.ok()) return std::nullopt;
+  return message::UploadWriteFailed(s);
 }
 
 // A trailer read from the file: its count becomes TrailerRecordCount, one

@@ -86,6 +86,10 @@ class TransferVerification {
   Outcome CountRecord();
   Outcome WriteUpload(const char* record);
   Outcome HandleRecord(char* record, const SettingsRecord& settings);
+  Outcome CountAndStamp(char* record, const SettingsRecord& settings, const char** out);
+  void ShowCount();
+  Outcome HandleWholeLines(const SettingsRecord& settings);
+  Outcome WriteRun(const char* from, const char* to);
   Outcome TakeTrailer(const char* record, const SettingsRecord& settings);
   Outcome InsertHeader(const SettingsRecord& settings);
   Outcome GenerateTrailer(const SettingsRecord& settings);

@@ -41,4 +41,16 @@ row() {
 # Megabytes (10^6 bytes) of a KiB count.
 mb() { calc "$1 * 1024 / 1000000"; }
 
-load() { cut -d' ' -f1 /proc/loadavg; }
+# CPU seconds every process has used so far (all cores), and this shell's
+# with its children (into the variable named $1; `times` answers for the
+# shell it runs in, so never in a subshell): their difference over a run is
+# what others took meanwhile.
+busy_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '/^cpu / {print ($2 + $3 + $4 + $7 + $8) / hz}' /proc/stat
+}
+children_seconds() {
+  times >"$work/times"
+  printf -v "$1" '%s' "$(awk '{
+    split($1, u, "m"); split($2, s, "m")
+    t += u[1] * 60 + u[2] + s[1] * 60 + s[2] } END {print t}' "$work/times")"
+}

@@ -29,8 +29,10 @@ result=$work/result/result.dat
 lib=$PWD/build/libvqrvfy.so
 cli=$PWD/build/vqrvfy
 export VQRVFY_PAUSE_MS=0 VQRVFY_DISPLAY=log
-load_before=$(load)
 sync
+busy_before=$(busy_seconds)
+children_seconds children_before
+wall_before=$EPOCHREALTIME
 
 # The copies: cp's and dd's target is gone before each run, as the module's
 # upload file is.
@@ -78,12 +80,14 @@ type2_ms=$(host ' ' "$work/data" transfer.dat 1 "$repeats" 2 | runs | awk '{prin
 # Memory must not grow with the file: one call on each size.
 host_kib=$(host U "$work/data" transfer.dat 1 1 | peak)
 small_kib=$(host U "$work/small" transfer.dat 1 1 | peak)
-load_after=$(load)
+children_seconds children_after
+others=$(calc "$(busy_seconds) - $busy_before - ($children_after - $children_before)")
+wall=$(calc "$EPOCHREALTIME - $wall_before")
 
 size=$(stat -c %s "$data")
 rsize=$(stat -c %s "$result")
-printf 'machine            %s cores; load %s before, %s after (1 minute; above 1 the figures are noisy)\n' \
-  "$(nproc)" "$load_before" "$load_after"
+printf 'machine            %s cores; other processes took %s s of CPU during the %s s of the run (%s%%; above a few %% the figures are noisy)\n' \
+  "$(nproc)" "$others" "$wall" "$(calc "100 * $others / $wall / $(nproc)")"
 printf 'transfer file      %d records, %d bytes; result file %d bytes; medians of %d\n' \
   "$records" "$size" "$rsize" "$repeats"
 row cp "$cp_s"

@@ -29,34 +29,10 @@ result=$work/result/result.dat
 lib=$PWD/build/libvqrvfy.so
 cli=$PWD/build/vqrvfy
 export VQRVFY_PAUSE_MS=0 VQRVFY_DISPLAY=log
-load_before=$(load)
 sync
-
-# The copies: cp's and dd's target is gone before each run, as the module's
-# upload file is.
-no_copy() { rm -f "$work/copy.dat"; }
-no_upload() { rm -f "$work/data/UPLOAD/ZELKIFTP.TRN"; }
-nothing() { :; }
-measure cp no_copy cp "$data" "$work/copy.dat"
-measure dd no_copy dd if="$data" of="$work/copy.dat" bs=128K status=none
-measure awk no_copy awk -v settings="$work/data/FTPQDA.CFG" \
-  -v table="$work/data/FEIN/'QDA.PZELKVQR.CLNC'" -v out="$work/copy.dat" \
-  -f bench/awk_peer.awk "$data"
-no_copy
-measure verify no_upload "$cli" verify -C "$work/data" --server "file://$work/data/FEIN/" "$data"
-measure rcp no_copy cp "$result" "$work/copy.dat"
-no_copy
-measure rverify nothing "$cli" verify --result -C "$work/result" \
-  --server "file://$work/result/FEIN/" "$result"
-measure inspect nothing "$cli" inspect "$data"
-
-# The awk script must write what the module writes, or it is no peer.
-awk -v settings="$work/data/FTPQDA.CFG" -v table="$work/data/FEIN/'QDA.PZELKVQR.CLNC'" \
-  -v out="$work/copy.dat" -f bench/awk_peer.awk "$data"
-"$cli" verify -C "$work/data" --server "file://$work/data/FEIN/" "$data" >/dev/null
-cmp -s "$work/copy.dat" "$work/data/UPLOAD/ZELKIFTP.TRN" ||
-  { echo "bench: the awk peer does not write the upload file" >&2; exit 1; }
-no_copy
+busy_before=$(busy_seconds)
+children_seconds children_before
+wall_before=$EPOCHREALTIME
 
 # host WHAT FOLDER FILE MODE REPEATS [TYPE]: bench_host's output, which
 # must show every run ending in WHAT.
@@ -73,17 +49,51 @@ host() {
 }
 runs() { grep '^run' | awk '{print $2}' | median; }
 peak() { awk '/^peak_kib/ {print $2}'; }
-host_s=$(host U "$work/data" transfer.dat 1 "$repeats" | runs)
+# The copies: cp's and dd's target is gone before each run, as the module's
+# upload file is.
+no_copy() { rm -f "$work/copy.dat"; }
+no_upload() { rm -f "$work/data/UPLOAD/ZELKIFTP.TRN"; }
+nothing() { :; }
+# VQRVFY in one host process: the seconds of its one call, after dlopen.
+in_host() {
+  host U "$work/data" transfer.dat 1 1 | runs
+  no_upload
+}
+add cp no_copy cp "$data" "$work/copy.dat"
+add dd no_copy dd if="$data" of="$work/copy.dat" bs=128K status=none
+add awk no_copy awk -v settings="$work/data/FTPQDA.CFG" \
+  -v table="$work/data/FEIN/'QDA.PZELKVQR.CLNC'" -v out="$work/copy.dat" \
+  -f bench/awk_peer.awk "$data"
+add_fn host in_host
+add verify no_upload "$cli" verify -C "$work/data" --server "file://$work/data/FEIN/" "$data"
+add rcp no_copy cp "$result" "$work/copy.dat"
+add rverify nothing "$cli" verify --result -C "$work/result" \
+  --server "file://$work/result/FEIN/" "$result"
+add inspect nothing "$cli" inspect "$data"
+rounds
+no_copy
+
+# The awk script must write what the module writes, or it is no peer.
+awk -v settings="$work/data/FTPQDA.CFG" -v table="$work/data/FEIN/'QDA.PZELKVQR.CLNC'" \
+  -v out="$work/copy.dat" -f bench/awk_peer.awk "$data"
+"$cli" verify -C "$work/data" --server "file://$work/data/FEIN/" "$data" >/dev/null
+cmp -s "$work/copy.dat" "$work/data/UPLOAD/ZELKIFTP.TRN" ||
+  { echo "bench: the awk peer does not write the upload file" >&2; exit 1; }
+no_copy
+
 type2_ms=$(host ' ' "$work/data" transfer.dat 1 "$repeats" 2 | runs | awk '{printf "%.3f", $1 * 1000}')
 # Memory must not grow with the file: one call on each size.
 host_kib=$(host U "$work/data" transfer.dat 1 1 | peak)
 small_kib=$(host U "$work/small" transfer.dat 1 1 | peak)
-load_after=$(load)
+children_seconds children_after
+others=$(calc "$(busy_seconds) - $busy_before - ($children_after - $children_before)")
+others=$(awk -v o="$others" 'BEGIN {printf "%.2f", (o > 0 ? o : 0)}')  # clock ticks are coarse
+wall=$(calc "$EPOCHREALTIME - $wall_before")
 
 size=$(stat -c %s "$data")
 rsize=$(stat -c %s "$result")
-printf 'machine            %s cores; load %s before, %s after (1 minute; above 1 the figures are noisy)\n' \
-  "$(nproc)" "$load_before" "$load_after"
+printf 'machine            %s cores; other processes took %s s of CPU during the %s s of the run (%s%%; above a few %% the figures are noisy)\n' \
+  "$(nproc)" "$others" "$wall" "$(calc "100 * $others / $wall / $(nproc)")"
 printf 'transfer file      %d records, %d bytes; result file %d bytes; medians of %d\n' \
   "$records" "$size" "$rsize" "$repeats"
 row cp "$cp_s"

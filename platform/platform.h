@@ -81,6 +81,11 @@ class WritableFile {
   // Gives the file the permission bits of `like`, and its owner and group
   // where the process may set them (most users may not: not a failure).
   virtual IoResult CopyAttributes(const FileInfo& like) = 0;
+  // Room for about `bytes` in all, asked for before the first write so that
+  // the file system lays the file out at once instead of block by block. A
+  // hint: a platform or file system without it writes as usual, and room
+  // left unused is given back at Close().
+  virtual void Reserve(uint64_t bytes) { (void)bytes; }
 };
 
 // An open lock file. The lock, once taken, lasts until the object is

@@ -45,6 +45,31 @@ TYPED_TEST(PlatformContract, ReadsBackEveryByteWritten) {
   }
 }
 
+// Room reserved up front never shows: the file holds what was written, both
+// when the writes fall short of it and when they run past it, and a file
+// that fell short gives the unused room back to the disk.
+TYPED_TEST(PlatformContract, ReservedRoomHoldsOnlyWhatWasWritten) {
+  for (size_t written : {size_t(0), size_t(10), size_t(300000)}) {
+    std::string bytes(written, 'x');
+    std::string name;
+    std::unique_ptr<WritableFile> file;
+    ASSERT_EQ(Said(this->p->CreateTemporary("r.tmp-", 0644, &name, &file)), "ok");
+    file->Reserve(8 << 20);
+    if (written == 300000) file->Reserve(100000);  // too late and too small: no effect
+    ASSERT_EQ(Said(file->Write(bytes.data(), bytes.size())), "ok");
+    EXPECT_EQ(Said(file->Close()), "ok");
+    EXPECT_EQ(this->Get(name, 65536), bytes) << written;
+    FileInfo info;
+    ASSERT_EQ(Said(this->p->Inspect(name, false, &info)), "ok");
+    EXPECT_EQ(info.size, written);
+    if constexpr (std::is_same_v<TypeParam, PosixSubject>) {
+      struct stat st;
+      ASSERT_EQ(::stat(name.c_str(), &st), 0);
+      EXPECT_LT(uint64_t(st.st_blocks) * 512, written + (1 << 20)) << written;
+    }
+  }
+}
+
 TYPED_TEST(PlatformContract, ReadingPastTheEndKeepsSayingEnd) {
   ASSERT_EQ(Said(this->Put("f", "ab")), "ok");
   std::unique_ptr<ReadableFile> file;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,7 @@ class PosixWritableFile final : public WritableFile {
       }
       data += w;
       n -= static_cast<size_t>(w);
+      written_ += static_cast<uint64_t>(w);
     }
     return IoResult::Ok();
   }
@@ -85,6 +87,12 @@ class PosixWritableFile final : public WritableFile {
   IoResult Close() override {
     int fd = fd_;
     fd_ = -1;
+    // Truncating to the size written frees the reserved blocks past it.
+    if (reserved_ > written_ && ::ftruncate(fd, off_t(written_)) != 0) {
+      int error = errno;
+      ::close(fd);
+      return PosixError(error);
+    }
     if (::close(fd) != 0 && errno != EINTR) return PosixError(errno);
     return IoResult::Ok();
   }
@@ -98,8 +106,23 @@ class PosixWritableFile final : public WritableFile {
     return IoResult::Ok();
   }
 
+  void Reserve(uint64_t bytes) override {
+#ifdef __linux__
+    // The size stays what is written; a file system without fallocate, or
+    // without the room, says so here and the writes go on as they would.
+    if (bytes > written_ &&
+        ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) {
+      reserved_ = std::max(reserved_, bytes);
+    }
+#else
+    (void)bytes;
+#endif
+  }
+
  private:
   int fd_;
+  uint64_t written_ = 0;
+  uint64_t reserved_ = 0;
 };
 
 class PosixLockFile final : public LockFile {

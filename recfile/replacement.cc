@@ -65,6 +65,7 @@ IoResult Replacement::Open() {
   }
   if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
   pending_ = !in_place_;
+  if (!in_place_ && options_.expected_size > 0) file_->Reserve(options_.expected_size);
   if (have_like && !in_place_) {
     r = file_->CopyAttributes(like);
     if (!r.ok()) return Fail(ReplaceStep::kOpen, r);

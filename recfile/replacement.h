@@ -35,6 +35,9 @@ struct ReplaceOptions {
   // Where no temporary can be made (a folder the runner may not write) but
   // the file itself may be written, it is written in place.
   bool in_place_fallback = false;
+  // About how many bytes will be written, when known (0: not known): the
+  // room is asked for at once, which spares the file system work per block.
+  uint64_t expected_size = 0;
 };
 
 // The step of a replacement that failed.

@@ -216,6 +216,7 @@ Outcome TransferVerification::OpenUploadFile() {
   FileInfo data;
   if (v_.platform->Inspect(f_.transfer.DiskPath(), true, &data).ok()) {
     options.mode = data.mode & 0666;
+    options.expected_size = data.size;  // the upload file is about as long
   }
   FileStatus s = f_.upload.OpenOutput(options);
   f_.upload.marked_open = true;

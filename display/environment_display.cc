@@ -1,5 +1,6 @@
-// Picks the display from VQRVFY_DISPLAY at every call, and the pause at
-// the end of a verification from VQRVFY_PAUSE_MS.
+// Picks the display from VQRVFY_DISPLAY as each run starts and at every GS
+// call a host makes outside a run, and the pause at the end of a
+// verification from VQRVFY_PAUSE_MS.
 #include <cstdlib>
 #include <string>
 
@@ -19,7 +20,14 @@ class EnvironmentDisplayImpl final : public Display {
   void Restore() override {
     if (current_) current_->Restore();
   }
+  // Nothing can change the environment while a run is on the host's
+  // thread, so the run's refreshes need not look it up again.
+  void BeginRun() override {
+    in_run_ = true;
+    looked_up_ = false;
+  }
   void EndRun() override {
+    in_run_ = false;
     if (current_) current_->EndRun();
   }
   void Flush() override {
@@ -28,6 +36,8 @@ class EnvironmentDisplayImpl final : public Display {
 
  private:
   Display* Current() {
+    if (in_run_ && looked_up_) return current_.get();
+    looked_up_ = true;
     std::string choice = EnvironmentValue("VQRVFY_DISPLAY");
     if (choice.empty()) choice = DefaultDisplayChoice();
     if (!current_ || choice != choice_) {
@@ -48,6 +58,8 @@ class EnvironmentDisplayImpl final : public Display {
 
   std::string choice_;
   std::unique_ptr<Display> current_;
+  bool in_run_ = false;
+  bool looked_up_ = false;  // in this run
 };
 
 constexpr uint32_t kDefaultPauseMs = 2000;

@@ -23,6 +23,9 @@ struct Registration {
 // may unregister itself.
 std::atomic_flag g_busy;  // clear from the start (C++20)
 Registration g_registration;
+// Whether a handler is registered, read without the lock: the refreshes of
+// a run with no handler, one every ten records, then cost one load each.
+std::atomic<bool> g_any_handler{false};
 
 class SpinGuard {
  public:
@@ -36,6 +39,7 @@ class SpinGuard {
 };
 
 Registration Registered() {
+  if (!g_any_handler.load(std::memory_order_acquire)) return {};
   SpinGuard hold;
   return g_registration;
 }
@@ -143,6 +147,7 @@ class HandlerDisplay final : public Display {
   }
 
   void Restore() override { EnvironmentDisplay()->Restore(); }
+  void BeginRun() override { EnvironmentDisplay()->BeginRun(); }
   void EndRun() override { EnvironmentDisplay()->EndRun(); }
   // A refresh the environment's display held back is stale once a handler
   // has had a later one.
@@ -191,6 +196,7 @@ int16_t ShowWithEnvironmentDisplay(const VqrvfyDialog& d) {
 void SetDialogHandler(VqrvfyDialogHandler handler, void* context) noexcept {
   SpinGuard hold;
   g_registration = {handler, handler ? context : nullptr};
+  g_any_handler.store(handler != nullptr, std::memory_order_release);
 }
 
 Display* ProcessDisplay() {

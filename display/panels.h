@@ -89,6 +89,9 @@ class Display {
   virtual int16_t Announce(const FetchNotice&) { return 0; }
   // Called before the process ends on event code -8010.
   virtual void Restore() {}
+  // Called as each VQRVFY call starts (never through GS): nothing outside
+  // the run changes how it is shown until EndRun().
+  virtual void BeginRun() {}
   // Called as each VQRVFY call returns (never through GS): a display that
   // draws in place takes its progress off the screen.
   virtual void EndRun() {}

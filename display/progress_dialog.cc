@@ -1,6 +1,7 @@
 // The progress dialog TRANSDLG and the number editing it shares with the
 // summary line.
 #include <cstring>
+#include <string_view>
 
 #include "display/dialogs.h"
 #include "layout/digits.h"
@@ -43,15 +44,18 @@ void WriteProgressLine(Panel& dialog, std::string_view description) {
 void ShowCount(Display* display, Panel& dialog, uint64_t record_count,
                uint64_t expected_record_count) {
   using namespace transdlg;
+  static constexpr std::string_view kCountPrefix = "Verifying: Processing record - ";
+  static_assert(kCountPrefix.size() + 10 + 1 <= kStatusLine.width);
   char* data = dialog.data_chars();
   PercentDone(record_count, expected_record_count, data + kPercentDone.offset);
-  char digits[8], edited[10];
+  // Edited straight into the field: a copy through a small buffer cost
+  // more than the editing, at one refresh every ten records.
+  char digits[8];
   FormatDigits(record_count, digits, 8);
-  EditCount(digits, edited);
-  FieldBuilder(data + kStatusLine.offset, kStatusLine.width)
-      .Add("Verifying: Processing record - ")
-      .Add({edited, 10})
-      .Nul();
+  char* status = data + kStatusLine.offset;
+  std::memcpy(status, kCountPrefix.data(), kCountPrefix.size());
+  EditCount(digits, status + kCountPrefix.size());
+  status[kCountPrefix.size() + 10] = '\0';
   dialog.set_display_mode(1);
   ShowPanel(display, dialog);
 }

@@ -26,6 +26,7 @@ Kept::Kept(Platform* p)
 }
 
 void Module::Call(void* transfer_control, void* host_status, void* report_text) {
+  services.display->BeginRun();
   {
     // The folder is free again when the run is gone.
     Run run(services, kept, HostView(transfer_control, host_status, report_text));

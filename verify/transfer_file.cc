@@ -134,19 +134,48 @@ void TransferVerification::ShowCount() {
 Outcome TransferVerification::HandleWholeLines(const SettingsRecord& settings) {
   const std::span<char> lines = f_.transfer.TakeWholeLines();
   char* const end = lines.data() + lines.size();
+  const DataStamp stamp(settings);
   char* run = lines.data();  // stamped data records not yet written
-  for (char* r = run; r != end; r += kBytesInFile) {
+  for (char* r = run; r != end;) {
     if (r[kType.offset] == 'H' || r[kType.offset] == 'T') {
       if (Outcome failed = WriteRun(run, r)) return failed;
       if (Outcome failed = HandleRecord(r, settings)) return failed;
-      run = r + kBytesInFile;
+      run = r += kBytesInFile;
       continue;
     }
-    const char* out = nullptr;
-    if (Outcome failed = CountAndStamp(r, settings, &out)) return failed;
-    ShowCount();
+    if (Outcome failed = StampDataRecords(stamp, &r, end)) return failed;
   }
   return WriteRun(run, end);
+}
+
+// The data records from *at up to the next header, trailer or `end`:
+// counted and stamped as CountAndStamp would, with the counts in locals.
+// Stores through the records would otherwise make the compiler reload the
+// tally for every record.
+Outcome TransferVerification::StampDataRecords(const DataStamp& stamp, char** at,
+                                               char* end) {
+  Tally& tally = v_.tally;
+  uint64_t count = tally.record_count, data = tally.data_record_count;
+  char* r = *at;
+  Outcome failed;
+  for (; r != end && r[kType.offset] != 'H' && r[kType.offset] != 'T'; r += kBytesInFile) {
+    if (count >= kMaxRecordCount) {
+      failed = message::TooManyRecords(kKind);
+      break;
+    }
+    ++count;
+    ++data;
+    stamp.Put(r);
+    if (count % 10 == 0) {
+      tally.record_count = count;
+      tally.data_record_count = data;
+      v_.progress.Counted(tally);
+    }
+  }
+  tally.record_count = count;
+  tally.data_record_count = data;
+  *at = r;
+  return failed;
 }
 
 // Whole lines in the upload file's shape, [from, to).

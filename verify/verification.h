@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "display/failure.h"
@@ -61,6 +62,27 @@ struct Verification {
   Tally& tally;
 };
 
+// What every data record of a transfer file is stamped with: the
+// provider's FEIN and FTP ID, side by side at the record's end, put in as
+// one piece.
+class DataStamp {
+ public:
+  explicit DataStamp(const SettingsRecord& s) {
+    using namespace transfer_record;
+    static_assert(kDataFein.end() == kDataFtpId.offset);
+    std::memcpy(bytes_.data(), s.data() + settings::kProviderFein.offset, kDataFein.width);
+    std::memcpy(bytes_.data() + kDataFein.width, s.data() + settings::kProviderFtpId.offset,
+                kDataFtpId.width);
+  }
+  void Put(char* record) const {
+    std::memcpy(record + transfer_record::kDataFein.offset, bytes_.data(), bytes_.size());
+  }
+
+ private:
+  std::array<char, transfer_record::kDataFein.width + transfer_record::kDataFtpId.width>
+      bytes_;
+};
+
 // The transfer file verification, in the two parts that the FEIN check
 // separates.
 class TransferVerification {
@@ -89,6 +111,7 @@ class TransferVerification {
   Outcome CountAndStamp(char* record, const SettingsRecord& settings, const char** out);
   void ShowCount();
   Outcome HandleWholeLines(const SettingsRecord& settings);
+  Outcome StampDataRecords(const DataStamp& stamp, char** at, char* end);
   Outcome WriteRun(const char* from, const char* to);
   Outcome TakeTrailer(const char* record, const SettingsRecord& settings);
   Outcome InsertHeader(const SettingsRecord& settings);

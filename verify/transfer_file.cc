@@ -118,8 +118,7 @@ Outcome TransferVerification::CountAndStamp(char* record, const SettingsRecord& 
       break;
     default:
       ++v_.tally.data_record_count;
-      Put(record, kDataFein, settings, settings::kProviderFein);
-      Put(record, kDataFtpId, settings, settings::kProviderFtpId);
+      DataStamp(settings).Put(record);
   }
   return std::nullopt;
 }

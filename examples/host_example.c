@@ -1,34 +1,71 @@
 /* host_example: the smallest useful host of libvqrvfy.so.
  *
  * Verifies a transfer file in the current folder (which holds FTPQDA.CFG),
- * fetching the FEIN table from SERVER_URL, and prints what came back.
+ * fetching the FEIN table from SERVER_URL, and prints what came back: the
+ * result code, the upload file, the submission log (LogCount and its
+ * entries), the session handle and the summary lines. Exit status 1 when
+ * the run ends with 'E', else 0.
  *
  *   cc -Iinclude examples/host_example.c -Lbuild -lvqrvfy -o host_example
- *   ./host_example SUBMISSION.TRN file:///path/to/FEIN/
+ *   cd WORKING_FOLDER && ./host_example SUBMISSION.TRN file:///path/to/FEIN/
+ *
+ * VQRVFY_PAUSE_MS=0 in the environment skips the module's 2 s pause at the
+ * end of a verification (unattended runs, tests).
  */
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "vqrvfy.h"
 
-int main(int argc, char **argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: host_example FILE SERVER_URL\n");
-    return 2;
-  }
-  unsigned char tc[VQRVFY_TRANSFER_CONTROL_SIZE];
-  unsigned char hs[VQRVFY_HOST_STATUS_SIZE];
-  char report[VQRVFY_REPORT_TEXT_SIZE] = "";
-  memset(tc, ' ', sizeof tc);
-  memset(hs, ' ', sizeof hs);
+/* LogCount (2 bytes at offset 130) and FtpSession (4 bytes at 982) are
+ * little-endian whatever this machine's byte order, and nothing aligns
+ * them: 982 is off every 4-byte boundary. Casting tc + 982 to int32_t *
+ * would read in this machine's order and may fault on the unaligned
+ * address (and breaks C's aliasing rules); so they are put together byte
+ * by byte, lowest first, and written the same way. */
+static uint16_t ReadLe16(const unsigned char *p) {
+  return (uint16_t)(p[0] | (unsigned)p[1] << 8);
+}
 
+static int32_t ReadLe32(const unsigned char *p) {
+  uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+               (uint32_t)p[3] << 24;
+  return (int32_t)v;
+}
+
+static void WriteLe32(unsigned char *p, int32_t value) {
+  uint32_t v = (uint32_t)value;
+  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(v >> (8 * i));
+}
+
+/* Prints at most `width` bytes up to a NUL with control characters (and
+ * bytes past ASCII) as \xHH, so that no byte from a path or from the module
+ * reaches the terminal as a command; CR LF ends a line. */
+static void PrintVisible(FILE *out, const char *text, size_t width) {
+  for (size_t i = 0; i < width && text[i] != '\0'; ++i) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == '\r' && i + 1 < width && text[i + 1] == '\n') {
+      putc('\n', out);
+      ++i;
+    } else if (c == '\n' || (c >= 0x20 && c < 0x7F)) {
+      putc(c, out);
+    } else {
+      fprintf(out, "\\x%02x", c);
+    }
+  }
+}
+
+/* TransferControl for the transfer file `name` in the current folder. */
+static void FillTransferControl(unsigned char *tc, const char *name) {
+  memset(tc, ' ', VQRVFY_TRANSFER_CONTROL_SIZE);
   tc[VQRVFY_TC_MODE] = '1';      /* a transfer file */
   tc[VQRVFY_TC_FILE_TYPE] = '1'; /* the type that is verified */
   /* Folder "." and the file's name, each ended by a NUL. */
   memcpy(tc + VQRVFY_TC_FOLDER, ".", 2);
-  snprintf((char *)tc + VQRVFY_TC_FILE_NAME, 20, "%s", argv[1]);
+  snprintf((char *)tc + VQRVFY_TC_FILE_NAME, 20, "%s", name);
   /* FileSize: 8 digits. */
-  FILE *f = fopen(argv[1], "rb");
+  FILE *f = fopen(name, "rb");
   long size = 0;
   if (f) {
     fseek(f, 0, SEEK_END);
@@ -40,27 +77,58 @@ int main(int argc, char **argv) {
   char digits[24];
   snprintf(digits, sizeof digits, "%08ld", size);
   memcpy(tc + VQRVFY_TC_FILE_SIZE, digits, 8);
+}
 
-  /* The session: little-endian, unaligned, so copied byte by byte. */
+static void PrintOutcome(const unsigned char *tc, const char *report) {
+  char result = (char)tc[VQRVFY_TC_RESULT_CODE];
+  printf("ResultCode '%c'\n", result);
+  if (result == 'U') {
+    printf("Upload file: ");
+    PrintVisible(stdout, (const char *)tc + VQRVFY_TC_FOLDER, 100);
+    printf("/");
+    PrintVisible(stdout, (const char *)tc + VQRVFY_TC_FILE_NAME, 20);
+    printf("\n");
+  }
+  unsigned log_count = ReadLe16(tc + VQRVFY_TC_LOG_COUNT);
+  printf("LogCount %u\n", log_count);
+  for (unsigned i = 0; i < log_count && i < VQRVFY_LOG_ENTRY_MAX; ++i) {
+    printf("Log entry %u: ", i + 1);
+    PrintVisible(stdout,
+                 (const char *)tc + VQRVFY_TC_LOG_ENTRIES + i * VQRVFY_LOG_ENTRY_SIZE,
+                 VQRVFY_LOG_ENTRY_SIZE);
+    printf("\n");
+  }
+  printf("FtpSession %ld\n", (long)ReadLe32(tc + VQRVFY_TC_FTP_SESSION));
+  PrintVisible(stdout, report, VQRVFY_REPORT_TEXT_SIZE);
+}
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: host_example FILE SERVER_URL\n");
+    return 2;
+  }
+  if (strlen(argv[1]) >= 20) { /* FileName holds 19 characters and a NUL */
+    fprintf(stderr, "host_example: FILE's name is longer than 19 characters\n");
+    return 2;
+  }
+  unsigned char tc[VQRVFY_TRANSFER_CONTROL_SIZE];
+  unsigned char hs[VQRVFY_HOST_STATUS_SIZE];
+  char report[VQRVFY_REPORT_TEXT_SIZE] = "";
+  memset(hs, ' ', sizeof hs);
+  FillTransferControl(tc, argv[1]);
+
   int32_t session = FtpOpenSession(argv[2], "", "", 0);
   if (session < 0) {
-    fprintf(stderr, "host_example: the module refuses %s\n", argv[2]);
+    fprintf(stderr, "host_example: the module refuses ");
+    PrintVisible(stderr, argv[2], strlen(argv[2]));
+    fprintf(stderr, "\n");
     return 1;
   }
-  unsigned char le[4] = {(unsigned char)session, (unsigned char)(session >> 8),
-                         (unsigned char)(session >> 16),
-                         (unsigned char)(session >> 24)};
-  memcpy(tc + VQRVFY_TC_FTP_SESSION, le, 4);
+  WriteLe32(tc + VQRVFY_TC_FTP_SESSION, session);
 
   VQRVFY(tc, hs, report);
   FtpCloseSession(session);
 
-  char result = (char)tc[VQRVFY_TC_RESULT_CODE];
-  printf("ResultCode '%c'\n", result);
-  if (result == 'U') {
-    printf("Upload file: %.100s/%.20s\n", (char *)tc + VQRVFY_TC_FOLDER,
-           (char *)tc + VQRVFY_TC_FILE_NAME);
-  }
-  printf("%s", report);
-  return result == 'E' ? 1 : 0;
+  PrintOutcome(tc, report);
+  return tc[VQRVFY_TC_RESULT_CODE] == 'E' ? 1 : 0;
 }

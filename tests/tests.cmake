@@ -113,6 +113,8 @@ if(VQRVFY_PYTHON3)
     set_tests_properties(handler_ctypes_test PROPERTIES TIMEOUT 120 ENVIRONMENT
       "VQRVFY_LIBRARY=$<TARGET_FILE:vqrvfy_shared>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
   endif()
+  # The example hosts in C, C# and Python on the shipped example.
+  include(tests/hosts.cmake)
 elseif(VQRVFY_CI)
   message(FATAL_ERROR "python3 not found in /usr/bin, and CI=$ENV{CI} needs the "
                       "vqrvfy command's tests (apt-get install python3)")

@@ -28,30 +28,11 @@ if [ "${1:-}" = "--shots-to" ] && [ -n "${2:-}" ]; then
   mkdir -p "$2"
   shots=$(cd "$2" && pwd)
 fi
-# The loaders and servers of both Wines: plain `wine` is the 32-bit one once
-# wine32:i386 is installed.
-wine64=/usr/lib/wine/wine64
-wineserver64=/usr/lib/wine/wineserver64
-wine32=/usr/lib/wine/wine
-wineserver32=/usr/lib/wine/wineserver32
+# The Wine loaders, the DLL's entries, pass, fail and finish.
+source "$root/tests/windows/wine_support.sh"
 
-passed=0
-failed=0
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1"; failed=$((failed + 1)); }
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
-
-for tool in x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-g++-win32 "$wine64" \
-            "$wineserver64" "$wine32" "$wineserver32" Xvfb import identify xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    fail "tools: $tool is missing (see the packages above)"
-    finish
-  fi
-done
+require_tools x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-g++-win32 "$wine64" \
+  "$wineserver64" "$wine32" "$wineserver32" Xvfb import identify xdotool
 
 work=$(mktemp -d /tmp/vqrvfy-wine.XXXXXX)
 server_pid=""
@@ -84,7 +65,7 @@ for build in x86_64:build-win64 i686:build-win32; do
 done
 
 # --- 2. exports and imports
-expected_exports="FtpCloseSession FtpOpenSession GS GSWINAPI VQRVFY VqrvfyHoldFolder VqrvfyReleaseFolder VqrvfyRestoreTerminal VqrvfySetDialogHandler VqrvfyShowDialog VqrvfyVersion"
+expected_exports=$vqrvfy_exports
 system_dlls=" comctl32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll wininet.dll "
 for build in x86_64:build-win64 i686:build-win32; do
   arch=${build%%:*}
@@ -113,9 +94,7 @@ done
 pe32=$work/pe-i686.txt
 base=$(awk '/^ImageBase/ {print $2}' "$pe32")
 i686-w64-mingw32-nm "$root/build-win32/vqrvfy.dll" >"$work/nm-i686.txt"
-for export in VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4 \
-              VqrvfyHoldFolder:0 VqrvfyReleaseFolder:0 VqrvfyRestoreTerminal:0 \
-              VqrvfySetDialogHandler:8 VqrvfyShowDialog:4 VqrvfyVersion:0; do
+for export in $vqrvfy_stdcall_bytes; do
   name=${export%%:*}
   bytes=${export#*:}
   ordinal=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$pe32" |
@@ -161,9 +140,7 @@ if [ -z "$xvfb_up" ]; then
   finish
 fi
 export DISPLAY=$display
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+quiet_wine
 
 # Waits for a window with exactly this title; prints its id.
 find_window() {

@@ -77,14 +77,14 @@ arch_settings() {
 # The six files, plain files, the header the project's.
 check_files() {
   local arch=$1 dir=$2 name missing="" headers
-  for name in vqrvfy.dll vqrvfy.h vqrvfy.def vqrvfy.lib libvqrvfy.dll.a README.txt; do
+  for name in vqrvfy.dll vqrvfy.h vqrvfy.def vqrvfy.lib libvqrvfy.dll.a README.txt host-guide.md; do
     [ -f "$dir/$name" ] && [ ! -L "$dir/$name" ] || missing+=" $name"
   done
   if [ -n "$missing" ]; then
     fail "$arch: the kit lacks$missing"
     return 1
   fi
-  pass "$arch: the kit holds vqrvfy.dll, vqrvfy.h, vqrvfy.def, vqrvfy.lib, libvqrvfy.dll.a, README.txt"
+  pass "$arch: the kit holds vqrvfy.dll, vqrvfy.h, vqrvfy.def, vqrvfy.lib, libvqrvfy.dll.a, README.txt, host-guide.md"
   if cmp -s "$dir/vqrvfy.h" "$root/include/vqrvfy.h"; then
     pass "$arch: vqrvfy.h is include/vqrvfy.h"
   else

@@ -548,6 +548,21 @@ class UsageTest(unittest.TestCase):
                 done = self.ws.run("settings", option, "--help")
                 self.assertNotIn(b"unknown option", done.stderr)
 
+    def test_version_is_the_builds_and_the_loaded_librarys(self):
+        # The command names the loaded library's version only where it
+        # differs from its own: one version means the command, the library
+        # it loaded and the build all agree.
+        expected = os.environ.get("VQRVFY_EXPECTED_VERSION", "")
+        self.assertRegex(expected, r"^\d+\.\d+\.\d+$")
+        for args in (["--version"], ["settings", "--version"]):
+            with self.subTest(args=args):
+                done = self.ws.run(*args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout.decode(), f"vqrvfy {expected}\n")
+        done = self.ws.run("verify", "--json", "--version")
+        self.assertEqual(one_json_object(self, done),
+                         {"version": expected, "exit_status": 0})
+
 
 class SettingsTest(unittest.TestCase):
     def setUp(self):

@@ -17,6 +17,7 @@ might; with --may-delete the user may delete files (DELE), so that an
 injected DELE would take effect.
 """
 import argparse
+import os
 import sys
 import time
 
@@ -89,13 +90,20 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--dir', required=True)
     parser.add_argument('--user', required=True)
-    parser.add_argument('--password', required=True)
+    password = parser.add_mutually_exclusive_group(required=True)
+    password.add_argument('--password')
+    # The password from an environment variable, off the command line.
+    password.add_argument('--password-env', metavar='NAME')
     parser.add_argument('--commands', required=True)
     parser.add_argument('--retr', default='normal',
                         choices=['normal', 'drop', 'stall', 'mute'])
     parser.add_argument('--echo-password-on-530', action='store_true')
     parser.add_argument('--may-delete', action='store_true')
     args = parser.parse_args()
+    if args.password_env is not None:
+        args.password = os.environ.get(args.password_env)
+        if args.password is None:
+            parser.error(f'the environment variable {args.password_env} is not set')
 
     authorizer = DummyAuthorizer()
     if args.user:

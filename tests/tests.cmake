@@ -65,8 +65,9 @@ add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc tests/staged_rea
                tests/command_line_test.cc tests/outcome_test.cc
                tools/staged_check.cc tools/input_records.cc tools/hashed_chunks.cc
                tools/sha256.cc tools/regular_file.cc
+               tests/version_test.cc
                tools/command_line.cc tools/help_text.cc tools/outcome.cc
-               tools/diagnosis.cc)
+               tools/diagnosis.cc tools/version.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
                       vqrvfy_cli_text OpenSSL::Crypto GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
@@ -101,7 +102,7 @@ if(VQRVFY_PYTHON3)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
-      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_PAUSE_MS=0")
+      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
   endforeach()
   # A Python host's handler through ctypes, which cannot load a sanitizer
   # build's library: the C host above covers those builds.

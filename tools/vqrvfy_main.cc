@@ -12,9 +12,14 @@
 #include "tools/report.h"
 #include "tools/settings_command.h"
 #include "tools/verify_command.h"
+#include "tools/version.h"
+#include "vqrvfy.h"
+
+#ifndef VQRVFY_VERSION
+#error "VQRVFY_VERSION must come from the build"
+#endif
 
 namespace {
-constexpr char kVersion[] = "0.1.0";
 
 int Run(const vqrvfy::cli::CommandLine& cl) {
   using namespace vqrvfy::cli;
@@ -29,16 +34,12 @@ int Run(const vqrvfy::cli::CommandLine& cl) {
         std::fputs(HelpText(cl.help_topic).c_str(), stdout);
       }
       return kExitOk;
-    case CommandLine::Command::kVersion:
-      if (cl.json) {
-        Json j;
-        j["version"] = kVersion;
-        j["exit_status"] = kExitOk;
-        PrintJson(j);
-      } else {
-        std::printf("vqrvfy %s\n", kVersion);
-      }
+    case CommandLine::Command::kVersion: {
+      const Versions v{VQRVFY_VERSION, VqrvfyVersion()};
+      if (cl.json) PrintJson(VersionJson(v));
+      else std::fputs(VersionText(v).c_str(), stdout);
       return kExitOk;
+    }
     case CommandLine::Command::kVerify:
       InstallInterruptHandlers(cl.json);
       return RunVerify(cl);

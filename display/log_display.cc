@@ -1,6 +1,6 @@
 #include "display/displays.h"
 #include "display/quiet_write.h"
-#include "display/visible_text.h"
+#include "layout/latin1_text.h"
 
 namespace vqrvfy {
 namespace {

@@ -29,7 +29,7 @@
 #include "display/displays.h"
 #include "platform/platform.h"
 #include "display/quiet_write.h"
-#include "display/visible_text.h"
+#include "layout/latin1_text.h"
 
 namespace vqrvfy {
 namespace {
@@ -72,35 +72,6 @@ size_t LineRoom(int fd) {
   size_t room = cols - 1;
   if (room > kMaxWidth) room = kMaxWidth;
   return room < kMinWidth ? kMinWidth : room;
-}
-
-// Module text is 8-bit (Latin-1): control characters (C0, DEL and C1) are
-// shown as "\xHH", never obeyed, and bytes from 0xA0 on are spelled in UTF-8
-// where the terminal expects it. Cut or padded to `width` columns when width
-// is given; an escape is never cut in two.
-std::string ForTerminal(std::string_view text, bool utf8, size_t width,
-                        bool pad) {
-  std::string out;
-  size_t cols = 0;
-  for (unsigned char c : text) {
-    if (cols == width) break;
-    if (IsControlByte(c, true)) {
-      std::string escaped = EscapedByte(c);
-      if (cols + escaped.size() > width) break;
-      out += escaped;
-      cols += escaped.size();
-      continue;
-    }
-    if (c >= 0x80 && utf8) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(c);
-    }
-    ++cols;
-  }
-  if (pad) out.append(width - cols, ' ');
-  return out;
 }
 
 std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }

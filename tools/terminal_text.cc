@@ -8,13 +8,6 @@
 namespace vqrvfy::cli {
 namespace {
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
-
-std::string EscapeOf(unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-}
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -23,39 +16,15 @@ std::string Upper(std::string_view s) {
 
 }  // namespace
 
-std::string ForTerminal(std::string_view text, bool utf8, size_t width, bool pad) {
-  std::string out;
-  size_t cols = 0;
-  for (unsigned char c : text) {
-    if (cols == width) break;
-    if (IsControl(c)) {
-      std::string escaped = EscapeOf(c);
-      if (cols + escaped.size() > width) break;
-      out += escaped;
-      cols += escaped.size();
-      continue;
-    }
-    if (c >= 0x80 && utf8) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(c);
-    }
-    ++cols;
-  }
-  if (pad) out.append(width - cols, ' ');
-  return out;
-}
-
 std::string OperatorText(std::string_view text, bool utf8) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     auto c = static_cast<unsigned char>(text[i]);
     size_t n = Utf8Length(text, i);
     bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (n == 0 || c1 || IsControl(c) || (c >= 0x80 && !utf8)) {
+    if (n == 0 || c1 || IsControlByte(c, true) || (c >= 0x80 && !utf8)) {
       size_t bytes = n == 0 ? 1 : n;
-      for (size_t k = 0; k < bytes; ++k) out += EscapeOf(static_cast<unsigned char>(text[i + k]));
+      for (size_t k = 0; k < bytes; ++k) out += EscapedByte(static_cast<unsigned char>(text[i + k]));
       i += bytes;
       continue;
     }
@@ -72,18 +41,6 @@ std::string CutColumns(std::string_view shown, size_t width) {
     at += n == 0 ? 1 : n;
   }
   return std::string(shown.substr(0, at));
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c != '\r' && c != '\n' && IsControl(c)) {
-      out += EscapeOf(c);
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
 }
 
 std::string CollapseBlanks(std::string_view text) {

@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/latin1_text.h"
+
 namespace vqrvfy::cli {
 
-// The module's text is 8-bit (Latin-1): control characters (C0, DEL and
-// C1) come out as "\xHH", bytes from 0xA0 on in UTF-8 where the terminal
-// takes it, else as they are. At most `width` columns, an escape never cut
-// in two; padded with blanks to `width` when pad.
-std::string ForTerminal(std::string_view text, bool utf8, size_t width, bool pad = false);
+// The module's text for the terminal: the library's own rule.
+using vqrvfy::ForTerminal;
 
 // Text the operator gave (a server's URL), read as UTF-8, for one line:
 // every control character (line breaks and C1 too) and every byte that is
@@ -28,7 +27,7 @@ std::string CutColumns(std::string_view shown, size_t width);
 
 // Every control character other than CR and LF as "\xHH" (C1 too), the
 // rest as it is: one column per byte, ready for Wrap.
-std::string Escaped(std::string_view text);
+inline std::string Escaped(std::string_view text) { return VisibleText(text, true); }
 
 // Runs of blanks as one blank, none at either end: the module pads its
 // fields ("of TRANSFER FILE        file.").

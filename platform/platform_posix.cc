@@ -110,9 +110,13 @@ class PosixWritableFile final : public WritableFile {
 #ifdef __linux__
     // The size stays what is written; a file system without fallocate, or
     // without the room, says so here and the writes go on as they would.
-    if (bytes > written_ &&
-        ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) {
+    if (bytes <= written_) return;
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0) {
       reserved_ = std::max(reserved_, bytes);
+    } else if (errno == ENOSPC) {
+      // ext4 keeps what it took before it ran out: a full disk must not
+      // stay fuller for the asking.
+      ::ftruncate(fd_, off_t(written_));
     }
 #else
     (void)bytes;

@@ -23,6 +23,7 @@ gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)
 add_executable(vqrvfy_platform_tests
   platform/platform_contract_test.cc
   platform/memory_platform_test.cc
+  platform/full_disk_test.cc
 )
 target_link_libraries(vqrvfy_platform_tests PRIVATE vqrvfy_memory_platform
                       vqrvfy_platform GTest::gtest_main)

@@ -28,7 +28,7 @@
 
 #include "display/displays.h"
 #include "platform/platform.h"
-#include "display/quiet_write.h"
+#include "platform/quiet_write.h"
 #include "layout/latin1_text.h"
 
 namespace vqrvfy {

@@ -5,7 +5,9 @@ From the bottom: layout and the public header; platform; recfile; settings
 and display; verify and fein (side by side, neither includes the other);
 run. The command in tools/ sits beside the module, not on it: it may
 include only the public header, layout/ and settings/ (the library it links
-besides libvqrvfy.so). Tests and fuzz targets are above everything.
+besides libvqrvfy.so), and of the platform below settings its error value
+and its quiet writes to the operator's stream. Tests and fuzz targets are
+above everything.
 """
 import pathlib
 import re
@@ -16,6 +18,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 FLOOR = {"include": -1, "layout": 0, "platform": 1, "recfile": 2,
          "settings": 3, "display": 3, "verify": 4, "fein": 4, "run": 5}
 TOOLS_MAY_INCLUDE = {"layout", "settings", "tools"}
+TOOLS_MAY_INCLUDE_FROM_PLATFORM = {"platform/error.h", "platform/quiet_write.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -42,7 +45,7 @@ def wrong_includes():
     for path in sources("tools"):
         for inc in INCLUDE.findall(path.read_text(encoding="utf-8")):
             if folder_of(inc) not in TOOLS_MAY_INCLUDE | {"include"} and \
-                    inc != "platform/error.h":
+                    inc not in TOOLS_MAY_INCLUDE_FROM_PLATFORM:
                 found.append(f"{path.relative_to(ROOT)}: {inc}")
     return found
 

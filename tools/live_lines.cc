@@ -1,13 +1,11 @@
 #include "tools/live_lines.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <ctime>
+
+#include "platform/quiet_write.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -24,35 +22,6 @@ std::atomic<int> g_live{0};
 std::atomic<bool> g_stopped{false};
 
 std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
-
-// All of text to fd, or as much as goes: a closed or broken stderr only
-// loses the drawing. SIGPIPE is blocked for the write and one that the
-// write raised is taken back, so a reader that went away does not end the
-// command in the middle of the module's call.
-void WriteQuietly(int fd, std::string_view text) {
-  sigset_t pipe_only, old, pending;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-  sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  bool broke = false;
-  while (!text.empty()) {
-    ssize_t w = ::write(fd, text.data(), text.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      broke = w < 0 && errno == EPIPE;
-      break;
-    }
-    text.remove_prefix(size_t(w));
-  }
-  if (broke && !was_pending) {
-    struct timespec zero = {0, 0};
-    while (sigtimedwait(&pipe_only, nullptr, &zero) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include "display/quiet_write.h"
+#include "platform/quiet_write.h"
 
 namespace vqrvfy {
 

@@ -1,6 +1,7 @@
-// Writing to the operator's stream from inside a host's process.
-#ifndef VQRVFY_DISPLAY_QUIET_WRITE_H_
-#define VQRVFY_DISPLAY_QUIET_WRITE_H_
+// Writing to the operator's stream from inside a host's process: the
+// library's displays and the command's own.
+#ifndef VQRVFY_PLATFORM_QUIET_WRITE_H_
+#define VQRVFY_PLATFORM_QUIET_WRITE_H_
 
 #include <string>
 #include <string_view>
@@ -26,4 +27,4 @@ bool WriteQuietly(int fd, std::string_view text);
 
 }  // namespace vqrvfy
 
-#endif  // VQRVFY_DISPLAY_QUIET_WRITE_H_
+#endif  // VQRVFY_PLATFORM_QUIET_WRITE_H_

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "display/quiet_write.h"
+#include "platform/quiet_write.h"
 
 namespace vqrvfy {
 
@@ -41,9 +41,9 @@ bool WriteQuietly(int fd, std::string_view text) {
   bool broke = false;
   while (!text.empty()) {
     ssize_t w = ::write(fd, text.data(), text.size());
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      broke = errno == EPIPE;
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {  // a write that takes nothing would never end the loop
+      broke = w < 0 && errno == EPIPE;
       ok = false;
       break;
     }

@@ -13,7 +13,6 @@
 // pause may still last; later the host may be writing to the terminal, and
 // a frame drawn in place then would land on the host's text.
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,28 +52,11 @@ std::atomic<int> g_live_lines{0};
 std::atomic<bool> g_interrupted{false};
 
 bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    std::string s = EnvironmentValue(name);
-    if (s.empty()) continue;
-    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return s.find("UTF-8") != std::string::npos ||
-           s.find("UTF8") != std::string::npos;
-  }
-  return false;
+  return IsUtf8Locale(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_CTYPE"),
+                      EnvironmentValue("LANG"));
 }
 
-// The columns a line may use: one less than the terminal's width, so that no
-// line wraps and moving up by the line count always finds the block's top.
-size_t LineRoom(int fd) {
-  struct winsize ws {};
-  size_t cols = kMaxWidth + 1;
-  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) cols = ws.ws_col;
-  size_t room = cols - 1;
-  if (room > kMaxWidth) room = kMaxWidth;
-  return room < kMinWidth ? kMinWidth : room;
-}
-
-std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
+size_t LineRoom(int fd) { return TerminalLineRoom(fd, kMinWidth, kMaxWidth); }
 
 struct ProgressFrame {
   std::string title;     // the dialog's title

@@ -68,6 +68,22 @@ inline std::string ForTerminal(std::string_view text, bool utf8, size_t width,
   return out;
 }
 
+// True when the locale the values name takes UTF-8: the first non-empty of
+// LC_ALL, LC_CTYPE and LANG says "UTF-8" (or "UTF8"), in any case.
+inline bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
+                         std::string_view lang) {
+  for (std::string_view value : {lc_all, lc_ctype, lang}) {
+    if (value.empty()) continue;
+    std::string s(value);
+    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return s.find("UTF-8") != std::string::npos || s.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+// Moves the cursor up n lines, to redraw a block drawn in place.
+inline std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
+
 }  // namespace vqrvfy
 
 #endif  // VQRVFY_LAYOUT_LATIN1_TEXT_H_

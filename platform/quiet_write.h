@@ -3,6 +3,7 @@
 #ifndef VQRVFY_PLATFORM_QUIET_WRITE_H_
 #define VQRVFY_PLATFORM_QUIET_WRITE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ bool WriteAppended(int fd, std::string_view text);
 // SIGPIPE in the host (a closed pipe or a closed descriptor only loses the
 // text). Returns false when not everything was written.
 bool WriteQuietly(int fd, std::string_view text);
+
+// The columns a line drawn in place on the terminal at fd may use: one less
+// than its width, so that no line wraps and moving up by the line count
+// always finds the block's top; within [min_width, max_width], max_width
+// when fd is no terminal. POSIX only.
+size_t TerminalLineRoom(int fd, size_t min_width, size_t max_width);
 
 }  // namespace vqrvfy
 

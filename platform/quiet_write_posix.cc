@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,15 @@ bool WriteQuietly(int fd, std::string_view text) {
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return ok;
+}
+
+size_t TerminalLineRoom(int fd, size_t min_width, size_t max_width) {
+  struct winsize ws {};
+  size_t cols = max_width + 1;
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) cols = ws.ws_col;
+  size_t room = cols - 1;
+  if (room > max_width) room = max_width;
+  return room < min_width ? min_width : room;
 }
 
 }  // namespace vqrvfy

@@ -1,10 +1,10 @@
 #include "tools/live_lines.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 
+#include "layout/latin1_text.h"
 #include "platform/quiet_write.h"
 
 namespace vqrvfy::cli {
@@ -21,18 +21,9 @@ std::atomic<int> g_fd{-1};
 std::atomic<int> g_live{0};
 std::atomic<bool> g_stopped{false};
 
-std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
-
 }  // namespace
 
-size_t LiveLines::Room() const {
-  struct winsize ws {};
-  size_t cols = kMaxWidth + 1;
-  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) cols = ws.ws_col;
-  size_t room = cols - 1;
-  if (room > kMaxWidth) room = kMaxWidth;
-  return room < kMinWidth ? kMinWidth : room;
-}
+size_t LiveLines::Room() const { return TerminalLineRoom(fd_, kMinWidth, kMaxWidth); }
 
 void LiveLines::Draw(const std::vector<std::string>& lines) {
   std::lock_guard<std::mutex> lock(mu_);

@@ -6,15 +6,6 @@
 #include "tools/text.h"
 
 namespace vqrvfy::cli {
-namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return out;
-}
-
-}  // namespace
 
 std::string OperatorText(std::string_view text, bool utf8) {
   std::string out;
@@ -66,16 +57,6 @@ std::vector<std::string> Wrap(std::string_view line, size_t width) {
   }
   out.emplace_back(rest);
   return out;
-}
-
-bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
-                  std::string_view lang) {
-  for (std::string_view value : {lc_all, lc_ctype, lang}) {
-    if (value.empty()) continue;
-    std::string s = Upper(value);
-    return s.find("UTF-8") != std::string::npos || s.find("UTF8") != std::string::npos;
-  }
-  return false;
 }
 
 bool TerminalTakesUtf8() {

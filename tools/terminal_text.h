@@ -37,10 +37,8 @@ std::string CollapseBlanks(std::string_view text);
 // is one.
 std::vector<std::string> Wrap(std::string_view line, size_t width);
 
-// True when the locale the values name takes UTF-8: the first non-empty of
-// LC_ALL, LC_CTYPE and LANG says "UTF-8" (or "UTF8"), in any case.
-bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
-                  std::string_view lang);
+// Whether a locale takes UTF-8: the library's own rule.
+using vqrvfy::IsUtf8Locale;
 
 // IsUtf8Locale for this process's environment.
 bool TerminalTakesUtf8();

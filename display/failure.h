@@ -33,6 +33,8 @@ enum class Problem {
   kFeinTableNotRead,
   kProviderNotFound,
   kCountsDiffer,            // the trailers' count against the records
+  kSettingsTooShort,        // FTPQDA.CFG holds less than its one record
+  kDataFileIsRunFile,       // the data file is one the run removes or replaces
 };
 
 struct Failure {

@@ -51,6 +51,21 @@ Failure FeinTable(Problem problem, std::string_view what) {
       .Done();
 }
 
+// FTPQDA.CFG is not one record: `how` is "long" or "short".
+Failure SettingsSize(Problem problem, std::string_view how, uint64_t size,
+                     uint64_t expected) {
+  return Text(problem)
+      .Add("VERIFICATION ERROR: Settings file FTPQDA.CFG is too ")
+      .Add(how)
+      .Add("!")
+      .Add(kCrLf2)
+      .Add("It holds " + GroupedNumber(size) + " bytes; a settings file is one record of " +
+           GroupedNumber(expected) + " bytes.")
+      .Add(kCrLf2)
+      .Add(kCannotComplete)
+      .Nul();
+}
+
 }  // namespace
 
 Failure TransferOpenFailed(FileStatus s) {
@@ -182,15 +197,25 @@ Failure ControlByteInValue(std::string_view what, std::string_view where,
       .Nul();
 }
 
-Failure SettingsTooLong(uint64_t size, uint64_t expected) {
-  return Text(Problem::kSettingsTooLong)
-      .Add("VERIFICATION ERROR: Settings file FTPQDA.CFG is too long!")
+Failure DataFileIsRunFile(std::string_view data, std::string_view own) {
+  return Text(Problem::kDataFileIsRunFile)
+      .Add("VERIFICATION ERROR: VQR Transfer file is a file this run replaces!")
       .Add(kCrLf2)
-      .Add("It holds " + GroupedNumber(size) + " bytes; a settings file is one record of " +
-           GroupedNumber(expected) + " bytes.")
+      .Add(data)
+      .Add(data == own ? std::string(" is a file")
+                       : " is the same file as " + std::string(own) + ",")
+      .Add(" which a transfer run removes or rewrites. Verify a copy kept in another folder.")
       .Add(kCrLf2)
       .Add(kCannotComplete)
       .Nul();
+}
+
+Failure SettingsTooLong(uint64_t size, uint64_t expected) {
+  return SettingsSize(Problem::kSettingsTooLong, "long", size, expected);
+}
+
+Failure SettingsTooShort(uint64_t size, uint64_t expected) {
+  return SettingsSize(Problem::kSettingsTooShort, "short", size, expected);
 }
 
 Failure ReadFailed(std::string_view kind, uint64_t record, FileStatus s) {

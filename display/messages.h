@@ -39,6 +39,11 @@ Failure FolderInUse();
 Failure FolderLockFailed(std::string_view os_text);
 // A settings file longer than its one record would be cut by the rewrite.
 Failure SettingsTooLong(uint64_t size, uint64_t expected);
+// A settings file shorter than its one record holds no provider to stamp.
+Failure SettingsTooShort(uint64_t size, uint64_t expected);
+// The data file (`data`) is the file `own` that the run removes or
+// replaces.
+Failure DataFileIsRunFile(std::string_view data, std::string_view own);
 // A value to be stamped into the upload file holds a control byte: `what`
 // names the field, `where` its file, `at` its position (from 1).
 Failure ControlByteInValue(std::string_view what, std::string_view where,

@@ -49,7 +49,14 @@ std::string_view ProviderFtpId(const SettingsRecord& s) {
   return {s.data() + settings::kProviderFtpId.offset, settings::kProviderFtpId.width};
 }
 
+// A table line without an ID or a FEIN is no provider (so a blank ID, which
+// could only match such a line, names nobody): taking one would stamp
+// every record with blanks.
 bool IsProvider(const SettingsRecord& s, const char* record) {
+  if (IsBlankField(record + fein_record::kFtpId.offset, fein_record::kFtpId.width) ||
+      IsBlankField(record + fein_record::kFein.offset, fein_record::kFein.width)) {
+    return false;
+  }
   char key[fein_record::kFtpId.width];
   static_assert(settings::kProviderFtpId.width == fein_record::kFtpId.width);
   std::memcpy(key, ProviderFtpId(s).data(), sizeof key);
@@ -103,9 +110,13 @@ Outcome DownloadFeinTable(FeinCheck& c) {
 }
 
 Outcome CheckProviderFein(FeinCheck& c) {
-  // The rewrite below would cut a longer file to its first record.
-  if (c.settings_file_size > settings::kSize) {
-    return message::SettingsTooLong(c.settings_file_size, settings::kSize);
+  // The rewrite below would cut a longer file to its first record, and a
+  // shorter one holds no whole record: its values would be lost to blanks.
+  if (c.settings_file_size && *c.settings_file_size > settings::kSize) {
+    return message::SettingsTooLong(*c.settings_file_size, settings::kSize);
+  }
+  if (c.settings_file_size && *c.settings_file_size < settings::kSize) {
+    return message::SettingsTooShort(*c.settings_file_size, settings::kSize);
   }
   // Values stamped into every record must not split it.
   if (Outcome failed = CheckStampedValues(c.settings.data(), kSettingsValues,

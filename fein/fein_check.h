@@ -5,6 +5,7 @@
 #define VQRVFY_FEIN_FEIN_CHECK_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "display/failure.h"
@@ -25,7 +26,8 @@ struct FeinCheck {
   RecordFile& table;
   FileStatus* status;  // the shared status the settings rewrite leaves
   SettingsRecord& settings;
-  uint64_t settings_file_size;  // as start-up found FTPQDA.CFG
+  // As start-up found FTPQDA.CFG: nothing when there was no such file.
+  std::optional<uint64_t> settings_file_size;
   std::string_view table_name;  // FEINTBL.FLE's path field, as text
   size_t directory_length;      // the current directory's, for messages
 };

@@ -240,6 +240,16 @@ TEST_F(FeinCheck, ProviderNotInTheTable) {
        Lines({"ABC12XYZ 111111111 01"})},
       {"short ID padded differently", "ABC     ",
        Lines({std::string("ABC\0\0\0\0\0 111111111 01", 21)})},
+      // A blank ID names nobody, and a line without an ID or a FEIN is no
+      // provider: either would stamp every record with blanks.
+      {"blank ID against an empty line", "        ",
+       Lines({"PROV0001 123456789 01", "PROV0002 234567890 00", ""})},
+      {"blank ID against a line of NULs", "        ", Lines({std::string(21, '\0')})},
+      {"blank ID against a line with a FEIN and no ID", "        ",
+       Lines({"         123456789 01"})},
+      {"a line with the ID and nothing after it", "PROV0001", Lines({"PROV0001"})},
+      {"a line with the ID and a blank FEIN", "PROV0001",
+       Lines({"PROV0001           01", "PROV0001\0\0\0\0\0\0\0\0\0\0\0\0\0"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +260,47 @@ TEST_F(FeinCheck, ProviderNotInTheTable) {
     display_.lines.clear();
     StartUpWith(&ftp, Settings(c.settings_id));
     ExpectEnded(Check(), NotFound(c.settings_id));
+  }
+}
+
+// A settings file that is not one record is refused before the fetch and
+// left as it is: a short one holds no whole record (its values would be
+// rewritten as blanks), a long one would be cut to its first.
+TEST_F(FeinCheck, SettingsFileOfAnotherSize) {
+  const std::string whole = Settings("PROV0001");
+  struct Case {
+    size_t size;
+    std::string message;  // "" : the check goes on
+  };
+  const Case cases[] = {
+      {0, "VERIFICATION ERROR: Settings file FTPQDA.CFG is too short!\r\n\r\n"
+          "It holds 0 bytes; a settings file is one record of 2,721 bytes."},
+      {2700, "VERIFICATION ERROR: Settings file FTPQDA.CFG is too short!\r\n\r\n"
+             "It holds 2,700 bytes; a settings file is one record of 2,721 bytes."},
+      {2720, "VERIFICATION ERROR: Settings file FTPQDA.CFG is too short!\r\n\r\n"
+             "It holds 2,720 bytes; a settings file is one record of 2,721 bytes."},
+      {2721, ""},
+      {2722, "VERIFICATION ERROR: Settings file FTPQDA.CFG is too long!\r\n\r\n"
+             "It holds 2,722 bytes; a settings file is one record of 2,721 bytes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ScratchFolder scratch;
+    ScriptedClient ftp;
+    ftp.table = Lines({"PROV0001 123456789 01"});
+    ftp.hs = blocks_.hs.data();
+    display_.lines.clear();
+    const std::string file = (whole + "X").substr(0, c.size);
+    StartUpWith(&ftp, file);
+    const bool went_on = Check();
+    EXPECT_EQ(went_on, c.message.empty());
+    if (!c.message.empty()) {
+      EXPECT_EQ(MessageBytes(c.message.size()), c.message);
+      EXPECT_EQ(ftp.calls, std::vector<std::string>{});  // before the fetch
+    }
+    if (c.size != 2721) {
+      EXPECT_EQ(ReadFile("FTPQDA.CFG"), file);
+    }
   }
 }
 

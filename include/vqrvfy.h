@@ -163,6 +163,14 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyShowDialog(const VqrvfyDialog *dialog);
  * progress block (the cursor is then at the start of a line), else 0. */
 VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyRestoreTerminal(void);
 
+/* For a host's signal handler (async-signal-safe) that ends the process in
+ * the middle of a VQRVFY call: removes the temporary files the call is
+ * writing (UPLOAD/ZELKIFTP.TRN.tmp-..., the FEIN table's, the settings
+ * rewrite's), which a killed run would leave until the next transfer run
+ * in the folder. The real names are not touched. Call it only when the
+ * process is about to end. Returns how many files it removed. */
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyDiscardTemporaries(void);
+
 /* The library's version, "MAJOR.MINOR.PATCH". */
 VQRVFY_EXPORT const char *VQRVFY_CALL VqrvfyVersion(void);
 

@@ -40,6 +40,13 @@ constexpr Field kTrailerCode{30, 9};
 constexpr Field kTrailerText1{39, 40};
 constexpr Field kTrailerText2{79, 40};
 static_assert(kTrailerText2.end() == 119);
+// The fields the module stamps with the provider's values, by kind of
+// record: what the data file held there never reaches the upload file.
+constexpr Field kHeaderStamped[] = {kHeaderFein,  kHeaderSuffix, kHeaderFtpId,
+                                    kHeaderCode,  kHeaderText1,  kHeaderText2};
+constexpr Field kTrailerStamped[] = {kTrailerFein, kTrailerSuffix, kTrailerFtpId,
+                                     kTrailerCode, kTrailerText1,  kTrailerText2};
+constexpr Field kDataStamped[] = {kDataFein, kDataFtpId};
 }  // namespace transfer_record
 
 // ResultRecord, 300 characters: type (20,1), trailer's record count (21,8).

@@ -74,6 +74,14 @@ inline int32_t LoadI32(const char* p) {
                  uint32_t(b[3]) << 24);
 }
 
+// True when a field holds only blanks and NULs: no value at all.
+inline bool IsBlankField(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != ' ' && p[i] != '\0') return false;
+  }
+  return true;
+}
+
 // The position of the first byte of a field that would end or split a line
 // of the upload file, or a command, where the field is stamped or sent:
 // below 0x20 other than NUL (which only ends a text), or 0x7F. npos when

@@ -426,6 +426,7 @@ IoResult MemoryPlatform::Inspect(const std::string& path, bool follow_link,
   info->mode = node->mode;
   info->owner = node->owner;
   info->group = node->group;
+  info->identity = "memory:" + std::to_string(node->id);
   return IoResult::Ok();
 }
 

@@ -67,6 +67,9 @@ struct FileInfo {
   uint32_t mode = 0;     // permission bits (POSIX only)
   uint32_t owner = 0;    // user and group (POSIX only)
   uint32_t group = 0;
+  // The file itself, however it is named: device and file number (volume
+  // serial and file index on Windows); "" where it cannot be told.
+  std::string identity;
 };
 
 // A file opened for sequential writing. Writes are not buffered here.
@@ -167,6 +170,10 @@ class Platform {
   virtual char PathSeparator() const = 0;
   virtual bool UppercaseDirectory() const = 0;
 };
+
+// Removes a name (a link, never its target) at once, from a signal
+// handler: async-signal-safe, no allocation. True when it was removed.
+bool RemoveNameNow(const char* path);
 
 // Forwards every call to another Platform, so that a test can override just
 // the one it wants to fail or observe.

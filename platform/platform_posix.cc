@@ -269,6 +269,7 @@ class PosixPlatform final : public Platform {
     info->mode = uint32_t(st.st_mode & 07777);
     info->owner = uint32_t(st.st_uid);
     info->group = uint32_t(st.st_gid);
+    info->identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     return IoResult::Ok();
   }
 
@@ -315,6 +316,8 @@ class PosixPlatform final : public Platform {
 };
 
 }  // namespace
+
+bool RemoveNameNow(const char* path) { return ::unlink(path) == 0; }
 
 Platform* Platform::Default() {
   static PosixPlatform* instance = new PosixPlatform;

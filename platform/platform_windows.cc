@@ -45,6 +45,26 @@ std::string UniqueSuffix() {
 
 IoResult LastError() { return WindowsError(::GetLastError()); }
 
+// The file itself: volume serial and file index.
+std::string IdentityText(const BY_HANDLE_FILE_INFORMATION& info) {
+  return std::to_string(info.dwVolumeSerialNumber) + ":" +
+         std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
+}
+
+// Volume serial and file index of the file at `path` (of a link itself
+// unless follow_link); "" when it cannot be opened to ask.
+std::string IdentityOf(const std::string& path, bool follow_link) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE h = ::CreateFileA(path.c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  ::CloseHandle(h);
+  return known ? IdentityText(info) : "";
+}
+
 class WindowsReadableFile final : public ReadableFile {
  public:
   explicit WindowsReadableFile(HANDLE h) : h_(h) {}
@@ -125,11 +145,7 @@ class WindowsLockFile final : public LockFile {
     return IoResult::Ok();
   }
 
-  std::string Identity() const override {
-    return std::to_string(info_.dwVolumeSerialNumber) + ":" +
-           std::to_string(info_.nFileIndexHigh) + ":" +
-           std::to_string(info_.nFileIndexLow);
-  }
+  std::string Identity() const override { return IdentityText(info_); }
 
  private:
   HANDLE h_;
@@ -205,8 +221,10 @@ class WindowsPlatform final : public Platform {
                            std::unique_ptr<WritableFile>* file) override {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = prefix + UniqueSuffix();
-      HANDLE h = ::CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                               nullptr, CREATE_NEW,
+      // Shared for deletion: a console handler ending the process can
+      // remove it while it is open (RemoveNameNow).
+      HANDLE h = ::CreateFileA(name.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                nullptr);
       if (h == INVALID_HANDLE_VALUE) {
@@ -275,6 +293,7 @@ class WindowsPlatform final : public Platform {
     info->folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info->regular = !info->folder && !info->link;
     info->size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info->identity = IdentityOf(path, follow_link);
     return IoResult::Ok();
   }
 
@@ -334,6 +353,8 @@ class WindowsPlatform final : public Platform {
 };
 
 }  // namespace
+
+bool RemoveNameNow(const char* path) { return ::DeleteFileA(path) != 0; }
 
 Platform* Platform::Default() {
   static WindowsPlatform* instance = new WindowsPlatform;

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recfile/pending_temporaries.h"
+
 namespace vqrvfy {
 namespace {
 
@@ -65,6 +67,7 @@ IoResult Replacement::Open() {
   }
   if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
   pending_ = !in_place_;
+  if (pending_) pending_slot_ = NotePendingTemporary(written_);
   if (!in_place_ && options_.expected_size > 0) file_->Reserve(options_.expected_size);
   if (have_like && !in_place_) {
     r = file_->CopyAttributes(like);
@@ -99,6 +102,8 @@ IoResult Replacement::Commit() {
     return Fail(ReplaceStep::kRename, r);
   }
   pending_ = false;
+  ForgetPendingTemporary(pending_slot_);
+  pending_slot_ = -1;
   return IoResult::Ok();
 }
 
@@ -109,12 +114,15 @@ void Replacement::Discard() {
   }
   if (pending_) platform_->Remove(written_);
   pending_ = false;
+  ForgetPendingTemporary(pending_slot_);
+  pending_slot_ = -1;
 }
 
-void RemoveLeftoverTemporaries(Platform* platform, const std::string& folder,
-                               std::initializer_list<std::string_view> names) {
-  std::vector<std::string> entries;
-  if (!platform->ListFolder(folder.empty() ? "." : folder, &entries).ok()) return;
+std::vector<std::string> LeftoverTemporaries(
+    Platform* platform, const std::string& folder,
+    std::initializer_list<std::string_view> names) {
+  std::vector<std::string> entries, found;
+  if (!platform->ListFolder(folder.empty() ? "." : folder, &entries).ok()) return found;
   const std::string prefix =
       folder.empty() ? "" : folder + platform->PathSeparator();
   for (const std::string& entry : entries) {
@@ -124,8 +132,16 @@ void RemoveLeftoverTemporaries(Platform* platform, const std::string& folder,
     FileInfo info;
     std::string path = prefix + entry;
     if (platform->Inspect(path, /*follow_link=*/false, &info).ok() && !info.folder) {
-      platform->Remove(path);
+      found.push_back(path);
     }
+  }
+  return found;
+}
+
+void RemoveLeftoverTemporaries(Platform* platform, const std::string& folder,
+                               std::initializer_list<std::string_view> names) {
+  for (const std::string& path : LeftoverTemporaries(platform, folder, names)) {
+    platform->Remove(path);
   }
 }
 

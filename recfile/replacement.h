@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -76,13 +77,18 @@ class Replacement {
   std::unique_ptr<WritableFile> file_;
   bool in_place_ = false;
   bool pending_ = false;  // a temporary exists that is ours to remove
+  int pending_slot_ = -1;  // where a signal handler finds it
   ReplaceStep failed_ = ReplaceStep::kNone;
 };
 
-// Removes the leftover temporaries of the files `names` in `folder` ("" for
-// the current directory), listing the folder once: only regular files and
-// links whose names follow the pattern above; links are removed, never
-// followed.
+// The leftover temporaries of the files `names` in `folder` ("" for the
+// current directory), listing the folder once: the paths of the regular
+// files and links whose names follow the pattern above.
+std::vector<std::string> LeftoverTemporaries(
+    Platform* platform, const std::string& folder,
+    std::initializer_list<std::string_view> names);
+
+// Removes those leftovers; links are removed, never followed.
 void RemoveLeftoverTemporaries(Platform* platform, const std::string& folder,
                                std::initializer_list<std::string_view> names);
 

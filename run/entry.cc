@@ -9,6 +9,7 @@
 #include "display/handler_display.h"
 #include "display/panels.h"
 #include "fein/ftp_client.h"
+#include "recfile/pending_temporaries.h"
 #include "run/folder_lock.h"
 #include "run/module.h"
 #include "vqrvfy.h"
@@ -103,6 +104,10 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyShowDialog(const VqrvfyDialog* dialog) {
 
 VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyRestoreTerminal(void) {
   return vqrvfy::RestoreTtyAfterInterrupt() ? 1 : 0;
+}
+
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyDiscardTemporaries(void) {
+  return vqrvfy::RemovePendingTemporaries();
 }
 
 VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyHoldFolder(void) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "display/failure.h"
 #include "layout/host_view.h"
@@ -24,7 +25,7 @@ struct RunState {
   std::array<char, kPathFieldWidth> upload_folder{};
   std::array<char, kPathFieldWidth> fein_table_name{};
   std::array<char, kDirectoryFieldWidth> search_pattern{};
-  uint64_t settings_file_size = 0;  // as start-up found FTPQDA.CFG
+  std::optional<uint64_t> settings_file_size;  // as start-up found FTPQDA.CFG
   Tally tally;
   // The working folder's lock, held by a transfer run until it returns
   // (empty when the host holds the folder itself).
@@ -68,6 +69,9 @@ class Run final : private Progress {
   Outcome BuildPaths();
   size_t ReadCurrentDirectory();
   bool WritesInFolder() const;
+  // The data file must not be a file the run removes or replaces
+  // (run/own_files.cc).
+  Outcome RefuseRunFileAsData();
   void RemoveLeftovers();
 
   Services services_;

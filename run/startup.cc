@@ -30,7 +30,10 @@ Outcome Run::StartUp() {
   PickFileTypeDescription();
 
   if (Outcome failed = BuildPaths()) return failed;
-  if (WritesInFolder()) RemoveLeftovers();
+  if (WritesInFolder()) {
+    if (Outcome failed = RefuseRunFileAsData()) return failed;
+    RemoveLeftovers();
+  }
   return std::nullopt;
 }
 

@@ -18,12 +18,13 @@ class SettingsFile : public RecordFile {
 }  // namespace
 
 FileStatus ReadSettings(Platform* platform, FileStatus* shared,
-                        SettingsRecord* record, uint64_t* file_size) {
+                        SettingsRecord* record,
+                        std::optional<uint64_t>* file_size) {
   record->fill(' ');
   if (file_size != nullptr) {
     FileInfo info;
     bool seen = platform->Inspect(settings::kFileName, true, &info).ok();
-    *file_size = seen && info.regular ? info.size : 0;
+    *file_size = seen && info.regular ? std::optional<uint64_t>(info.size) : std::nullopt;
   }
   SettingsFile file(platform, shared);
   if (!file.OpenInput().ok()) return *shared;

@@ -3,6 +3,9 @@
 #ifndef VQRVFY_SETTINGS_SETTINGS_H_
 #define VQRVFY_SETTINGS_SETTINGS_H_
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/platform.h"
 #include "recfile/record_file.h"
 #include "layout/settings_record.h"
@@ -12,9 +15,11 @@ namespace vqrvfy {
 // Reads the first record of FTPQDA.CFG into *record. The record is cleared
 // to spaces first, so a missing or unreadable file leaves spaces, never an
 // earlier call's provider. Returns the last operation's status. When
-// file_size is given, it receives the file's size (0 when missing).
+// file_size is given, it receives the file's size, or nothing when there is
+// no regular file of that name.
 FileStatus ReadSettings(Platform* platform, FileStatus* shared,
-                        SettingsRecord* record, uint64_t* file_size = nullptr);
+                        SettingsRecord* record,
+                        std::optional<uint64_t>* file_size = nullptr);
 
 // Rewrites FTPQDA.CFG with *record as its only record. The new file is
 // written beside the old one, synced and renamed over it, so a failed write

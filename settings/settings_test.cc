@@ -160,9 +160,9 @@ TEST(SettingsRewrite, OnlyAFileIsEverReplacedAtTheEndOfALink) {
   ASSERT_EQ(::symlink("fifo", "FTPQDA.CFG"), 0);
   FileStatus shared;
   SettingsRecord r;
-  uint64_t size = 1;
+  std::optional<uint64_t> size = 1;
   EXPECT_EQ(ReadSettings(Platform::Default(), &shared, &r, &size), FileStatus::OpenFailed());
-  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(size, std::nullopt);
 }
 
 TEST(SettingsRewrite, WrittenInPlaceWhereNoNewFileCanBeMade) {

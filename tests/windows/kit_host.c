@@ -103,7 +103,8 @@ typedef void (*Entry)(void);
 static const char *const entry_names[] = {
     "VQRVFY", "GS", "GSWINAPI", "FtpOpenSession", "FtpCloseSession",
     "VqrvfySetDialogHandler", "VqrvfyShowDialog", "VqrvfyRestoreTerminal",
-    "VqrvfyVersion", "VqrvfyHoldFolder", "VqrvfyReleaseFolder"};
+    "VqrvfyVersion", "VqrvfyHoldFolder", "VqrvfyReleaseFolder",
+    "VqrvfyDiscardTemporaries"};
 #define ENTRY_COUNT (int)(sizeof entry_names / sizeof entry_names[0])
 static Entry entries[ENTRY_COUNT];
 
@@ -122,6 +123,7 @@ static void check_entries(void) {
   entries[8] = (Entry)VqrvfyVersion;
   entries[9] = (Entry)VqrvfyHoldFolder;
   entries[10] = (Entry)VqrvfyReleaseFolder;
+  entries[11] = (Entry)VqrvfyDiscardTemporaries;
   wrong[0] = '\0';
   for (i = 0; i < ENTRY_COUNT; i++) {
     if (module == 0 || entries[i] != (Entry)GetProcAddress(module, entry_names[i])) {
@@ -130,7 +132,7 @@ static void check_entries(void) {
     }
   }
   check(wrong[0] == '\0',
-        "each of the 11 entries imported is vqrvfy.dll's export of that name",
+        "each of the 12 entries imported is vqrvfy.dll's export of that name",
         wrong[0] == '\0' ? 0 : wrong);
 }
 

@@ -172,6 +172,124 @@ class OutcomeTest(unittest.TestCase):
         self.assertTrue(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
 
 
+class VerdictTest(unittest.TestCase):
+    """'U', "ready" and exit 0 only when they are true; no run loses a file
+    it was given."""
+
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def verify(self, *args):
+        done = self.ws.run("verify", "--json", *args)
+        return done.returncode, json.loads(done.stdout)
+
+    def assert_not_ready(self, code, out, error):
+        self.assertEqual(code, 1)
+        self.assertEqual((out["ready"], out["submitted"]), (False, False))
+        self.assertEqual(len(out["errors"]), 1)
+        self.assertIn(error, out["errors"][0])
+        self.assertIsNone(out["upload_file"])
+
+    def test_a_blank_provider_never_passes(self):
+        blank_line_table = ["PROV0001 123456789 01", "PROV0002 234567890 00", ""]
+        cases = [  # name, settings (None: no file), table
+            ("no settings file", None, blank_line_table),
+            ("a blank FTP ID", {"ftp-id": ""}, blank_line_table),
+            ("a table line with the ID and nothing after it", {"ftp-id": "PROV0001"},
+             ["PROV0001"]),
+        ]
+        for name, settings, table in cases:
+            with self.subTest(name):
+                if os.path.exists(self.ws.path("FTPQDA.CFG")):
+                    os.unlink(self.ws.path("FTPQDA.CFG"))
+                if settings is not None:
+                    self.ws.run("settings", "init", *Workspace.settings_args(settings),
+                                check=True)
+                self.ws.write_table(table)
+                code, out = self.verify(self.ws.write("DATA.TRN", transfer_file(N)))
+                self.assert_not_ready(code, out, "was not found in the FEIN table!")
+                self.assertFalse(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
+
+    def test_a_settings_file_that_is_not_one_record_is_refused_and_kept(self):
+        with open(self.ws.path("FTPQDA.CFG"), "rb") as f:
+            whole = f.read()
+        for size, words in ((0, "too short"), (2700, "too short"), (2721, None),
+                            (2722, "too long")):
+            with self.subTest(size=size):
+                body = (whole + b"X")[:size]
+                with open(self.ws.path("FTPQDA.CFG"), "wb") as f:
+                    f.write(body)
+                code, out = self.verify(self.ws.write("DATA.TRN", transfer_file(N)))
+                if words is None:
+                    self.assertEqual((code, out["ready"]), (0, True))
+                    continue
+                self.assert_not_ready(
+                    code, out, f"Settings file FTPQDA.CFG is {words}!\r\n\r\nIt holds "
+                    f"{size:,} bytes")
+                self.assertEqual(self.ws.read("FTPQDA.CFG"), body)
+
+    def test_a_file_the_run_replaces_is_refused_as_its_data(self):
+        self.assertEqual(self.verify(self.ws.write("DATA.TRN", transfer_file(N)))[0], 0)
+        staged = self.ws.read("UPLOAD", "ZELKIFTP.TRN")
+        os.link(self.ws.path("UPLOAD", "ZELKIFTP.TRN"), self.ws.path("hard.trn"))
+        os.symlink("UPLOAD/ZELKIFTP.TRN", self.ws.path("soft.trn"))
+        left = self.ws.path("UPLOAD", "ZELKIFTP.TRN.tmp-abcdef")
+        with open(left, "wb") as f:
+            f.write(staged)
+        with open(self.ws.path("FEINTBL.FLE"), "wb") as f:
+            f.write(staged)
+        empty = self.ws.path("nothing-served")
+        os.mkdir(empty)
+        cases = [  # name, data file, arguments
+            ("the upload file, the fetch failing", "UPLOAD/ZELKIFTP.TRN",
+             ["--server", empty]),
+            ("the upload file", "UPLOAD/ZELKIFTP.TRN", []),
+            ("a hard link to the upload file", "hard.trn", []),
+            ("a symbolic link to the upload file", "soft.trn", []),
+            ("the FEIN table", "FEINTBL.FLE", []),
+            ("a leftover temporary", "UPLOAD/ZELKIFTP.TRN.tmp-abcdef", []),
+        ]
+        for name, data, args in cases:
+            with self.subTest(name):
+                before = self.ws.read(data)
+                code, out = self.verify(*args, data)
+                self.assert_not_ready(code, out, "is a file this run replaces!")
+                self.assertEqual(self.ws.read(data), before)
+                self.assertEqual(self.ws.read("UPLOAD", "ZELKIFTP.TRN"), staged)
+                self.assertTrue(os.path.exists(left))
+                self.assertFalse([n for n in out["notes"] if "the module wrote" in n])
+
+    def test_a_data_file_named_like_the_upload_file_is_not_called_the_modules(self):
+        os.mkdir(self.ws.path("elsewhere"))
+        self.ws.write("elsewhere/ZELKIFTP.TRN", transfer_file(N))
+        self.ws.write_table(["OTHER001 987654321 00"])
+        code, out = self.verify("elsewhere/ZELKIFTP.TRN")
+        self.assert_not_ready(code, out, "was not found in the FEIN table!")
+        self.assertFalse([n for n in out["notes"] if "the module wrote" in n])
+        done = self.ws.run("verify", "elsewhere/ZELKIFTP.TRN")
+        self.assertNotIn("the module wrote", done.stdout.decode())
+
+    def test_a_failed_own_check_is_never_called_ready(self):
+        records = transfer_file(N)
+        records[5] = records[5][:100] + "\r" + records[5][101:]
+        self.ws.write("DATA.TRN", records)
+        code, out = self.verify("DATA.TRN")
+        self.assertEqual((code, out["result"]), (1, "U"))
+        self.assertEqual((out["ready"], out["submitted"]), (False, False))
+        self.assertFalse(out["staged_check"]["ok"])
+        diagnosis = out["diagnosis"]
+        self.assertEqual((diagnosis["line"], diagnosis["column"]), (6, 101))
+        text = self.ws.run("verify", "DATA.TRN").stdout.decode()
+        headline = text.splitlines()[0]
+        self.assertNotIn("is ready", headline)
+        self.assertIn("not ready", headline)
+        self.assertIn("so nothing was submitted", text)
+        self.assertIn("line 6 of the data file has a CR at column 101", text)
+
+
 class DialogsTest(unittest.TestCase):
     """The module's dialogs reach the command in its own process: nothing
     goes through a file of the command's, and an operator's record: file is
@@ -296,6 +414,16 @@ class InspectTest(unittest.TestCase):
         for name in ("SUBMISSION.TRN", "BROKEN.TRN"):
             with open(os.path.join(EXAMPLES, name), "rb") as f:
                 cases.append((name, f.read(), []))
+        # A lone CR inside a record: the module copies it into the upload
+        # file, whose line then breaks, unless a stamp covers it.
+        for case, line, offset in (("CR inside a data record", 6, 100),
+                                   ("CR under a data record's FEIN", 6, 235),
+                                   ("CR under the header's text", 0, 40),
+                                   ("CR between the header's stamps", 0, 11),
+                                   ("CR under the trailer's FTP ID", N + 1, 25)):
+            records = transfer_file(N)
+            records[line] = records[line][:offset] + "\r" + records[line][offset + 1:]
+            cases.append((case, records, []))
         for name, records, args in cases:
             with self.subTest(name):
                 path = self.ws.path("DATA")
@@ -309,7 +437,14 @@ class InspectTest(unittest.TestCase):
                 self.assertEqual(told["result_code"], run["result"])
                 message = (told.get("message") or "").rstrip("\0")
                 self.assertEqual([message] if message else [], run["errors"])
-                self.assertEqual(status, 0 if run["result"] != "E" else 1)
+                # The module's result and the command's own check: the
+                # whole outcome, exit status included.
+                self.assertEqual(status, run["exit_status"])
+                check = told["own_check"]
+                self.assertEqual(check is None, run["staged_check"] is None)
+                if check is not None:
+                    self.assertEqual(check["passes"], run["staged_check"]["ok"])
+                    self.assertEqual(check["passes"], run["ready"])
 
     def test_refusals(self):
         done = self.ws.run("inspect", "NOWHERE.TRN")

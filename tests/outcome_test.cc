@@ -34,6 +34,7 @@ Outcome WithTrailers(char result, const std::vector<std::string>& counts,
 TEST(OutcomeNotes, ALogEntryThatCannotHoldTheCountSaysTheWholeCount) {
   Outcome o = WithTrailers('U', {" 1,234,567", "   999,999", "        12"},
                            {"999999", "999999", "000012"});
+  o.ready = true;
   const std::string text = Printed(o, false);
   EXPECT_NE(text.find("12/14/2026  999999 data records  (1,234,567: the six-digit "
                       "field holds no more)\n"),
@@ -57,6 +58,23 @@ TEST(OutcomeNotes, AFailedRunSubmittedNothing) {
   // Without summary lines there is nothing to correct.
   EXPECT_EQ(Printed(WithTrailers('E', {}, {}), false).find("nothing was submitted"),
             std::string::npos);
+}
+
+// 'U' is the module's word; ready needs the command's own check as well.
+TEST(OutcomeNotes, AUWhoseOwnCheckFailedIsNeitherReadyNorSubmitted) {
+  Outcome o = WithTrailers('U', {"        12"}, {"000012"});
+  o.checked = true;
+  o.check.ok = false;
+  const std::string text = Printed(o, false);
+  std::string unsaid = text;
+  for (size_t at; (at = unsaid.find("not ready")) != std::string::npos;) unsaid.erase(at, 9);
+  EXPECT_EQ(unsaid.find("ready"), std::string::npos) << text;
+  EXPECT_NE(text.find("the own check of the upload file failed, so nothing was submitted"),
+            std::string::npos)
+      << text;
+  const std::string json = Printed(o, true);
+  EXPECT_NE(json.find("\"submitted\":false"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"ready\":false"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -192,11 +192,14 @@ class SharedFolder(unittest.TestCase):
         with open(self.ws.path("big.trn"), "wb") as f:
             f.write(lines_bytes(transfer_file(1000000)))
         upload = self.ws.path("UPLOAD")
-        for sig, status in ((signal.SIGKILL, -9), (signal.SIGINT, 130)):
+        # A signal the command handles takes the half-written temporary
+        # with it; only a kill leaves one for the next run to clear.
+        for sig, status, left in ((signal.SIGKILL, -9, 1), (signal.SIGINT, 130, 0),
+                                  (signal.SIGTERM, 143, 0)):
             with self.subTest(signal=sig.name):
                 self.assertTrue(self.kill_while_writing(sig, status))
                 self.assertFalse(os.path.exists(os.path.join(upload, "ZELKIFTP.TRN")))
-                self.assertEqual(len(temporaries(upload)), 1)
+                self.assertEqual(len(temporaries(upload)), left)
                 # The next run clears the killed run's leftovers and succeeds.
                 self.ws.write("small.trn", transfer_file(3))
                 code, out, _ = self.verify("small.trn")

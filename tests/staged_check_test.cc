@@ -77,10 +77,11 @@ class StagedCheckTest : public ::testing::Test {
     std::remove((dir_ + "/staged").c_str());
     ::rmdir(dir_.c_str());
   }
-  StagedCheck Check(const std::string& input, const std::string& staged) {
+  StagedCheck Check(const std::string& input, const std::string& staged,
+                    const SettingsRecord& settings = Settings()) {
     std::ofstream(dir_ + "/in", std::ios::binary) << input;
     std::ofstream(dir_ + "/staged", std::ios::binary) << staged;
-    return CheckStagedFile(dir_ + "/staged", dir_ + "/in", Settings());
+    return CheckStagedFile(dir_ + "/staged", dir_ + "/in", settings);
   }
   std::string dir_;
 };
@@ -132,6 +133,23 @@ std::vector<Case> FaultCases() {
        WholeChanged([](Records* s) { (*s)[1][5] = 'X'; }), "record 2 (data) at offset 5"},
       {"a record lost", kWhole, WholeChanged([](Records* s) { s->erase(s->begin() + 2); }),
        "the last trailer (record 4) counts '00000005' records; the file holds 4"},
+      // A CR the data file carried into a record: the line breaks there,
+      // even at its last character, and a line end of CR and a blank is none.
+      {"a CR as a header's last character",
+       {Header().replace(247, 1, "\r"), Data(1), Data(2), Data(3), Trailer(5)},
+       [] {
+         Records s = StampAll(kWhole);
+         s[0][247] = '\r';
+         return Join(s);
+       },
+       "line 1 breaks at character 248"},
+      {"a line ending in CR and a blank", kWhole,
+       [] {
+         std::string s = Join(StampAll(kWhole));
+         s[2 * transfer_record::kBytesInFile - 1] = ' ';
+         return s;
+       },
+       "line 2 does not end in CR LF"},
       {"a record added", kWhole,
        WholeChanged([](Records* s) { s->push_back(Stamped(Data(9))); }),
        "record 6 has no counterpart"},
@@ -159,6 +177,26 @@ TEST_F(StagedCheckTest, FindsEachFaultAndNamesIt) {
     std::string all;
     for (const std::string& p : r.problems) all += p + "\n";
     EXPECT_NE(all.find(c.problem), std::string::npos) << all;
+  }
+}
+
+// Records without a provider are never fit to send, even where the
+// settings the module stamped from are as blank as they are.
+TEST_F(StagedCheckTest, RefusesAProviderWithoutFeinOrFtpId) {
+  for (bool blank_fein : {true, false}) {
+    const Field blank = blank_fein ? settings::kProviderFein : settings::kProviderFtpId;
+    SettingsRecord settings = Settings();
+    std::fill_n(settings.begin() + long(blank.offset), blank.width, ' ');
+    const test::Provider provider{blank_fein ? "" : kFein, kSuffix, blank_fein ? kFtpId : "",
+                                  kCode, kText1, kText2};
+    Records staged;
+    for (const std::string& r : kWhole) staged.push_back(test::Stamped(r, provider));
+    StagedCheck r = Check(Join(kWhole), Join(staged), settings);
+    EXPECT_FALSE(r.ok);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems[0].find("is blank: every record would be stamped without one"),
+              std::string::npos)
+        << r.problems[0];
   }
 }
 

@@ -5,6 +5,7 @@
 #include "layout/digits.h"
 #include "tools/inspect/describe.h"
 #include "tools/inspect/inspect.h"
+#include "tools/inspect/problems.h"
 #include "tools/regular_file.h"
 
 namespace vqrvfy::cli {
@@ -166,6 +167,31 @@ std::string ReturnCodeOf(std::string_view message) {
   if (at == std::string_view::npos) return "";
   std::string_view code = message.substr(at + kTag.size(), 2);
   return code.size() == 2 ? std::string(code) : "";
+}
+
+Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check) {
+  Diagnosis d;
+  d.json = Json::object();
+  d.json["own_check_failed"] = true;
+  std::string error;
+  Analysis a = Read(data_path, false, &error);
+  const auto& crs = a.problems[inspect::IndexOf(inspect::ProblemKind::kCrInRecord)];
+  if (error.empty() && !crs.empty()) {
+    const inspect::Problem& p = crs.front();
+    d.lines.push_back("line " + Grouped(p.line) + " of the data file has a CR at column " +
+                      Grouped(p.column) + " inside its record: the module copies it into "
+                      "the upload file, whose line breaks there; replace it in the data "
+                      "file (a blank, or the character meant) and verify again");
+    d.json["line"] = p.line;
+    d.json["column"] = p.column;
+  } else if (!check.problems.empty()) {
+    d.lines.push_back("the own check found: " + check.problems.front());
+  } else {
+    d.lines.push_back("the own check could not read the upload file");
+  }
+  d.json["text"] = Json::array();
+  for (const std::string& l : d.lines) d.json["text"].push_back(JsonText(l));
+  return d;
 }
 
 Diagnosis Diagnose(const std::string& data_path, bool result_file,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/json.h"
+#include "tools/staged_check.h"
 
 namespace vqrvfy::cli {
 
@@ -24,6 +25,11 @@ struct Diagnosis {
 // about it is the diagnosis.
 Diagnosis Diagnose(const std::string& data_path, bool result_file,
                    const std::vector<std::string>& messages);
+
+// Explains why the command's own check refused the upload file after 'U':
+// the data file's first CR that the module copied into a record (line and
+// column, read with inspect's engine), else the check's first finding.
+Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check);
 
 // What a file status code from the module means ("04": "a record whose
 // length does not fit ..."); "" for a code the module does not give.

@@ -22,7 +22,10 @@ int RunInspect(const CommandLine& cl) {
   inspect::Analysis a = inspect::Inspect(
       source, o.result_file ? inspect::FileKind::kResult : inspect::FileKind::kTransfer);
   ::close(fd);
-  const bool passes = a.read_error.empty() && a.prediction.result_code != 'E';
+  // What `vqrvfy verify` would end in: the module's result and, after 'U',
+  // the command's own check.
+  const bool passes = a.read_error.empty() && a.prediction.result_code != 'E' &&
+                      a.prediction.check_passes;
   const int status = passes ? kExitOk : kExitFailed;
   if (cl.json) {
     Json j = inspect::RenderJson(a, o.file);

@@ -35,6 +35,8 @@ void OnSignal(int sig) {
   bool module_erased = VqrvfyRestoreTerminal() != 0;
   bool own_erased = EraseLiveLinesAfterInterrupt();
   bool at_line_start = module_erased || own_erased;
+  // A run cut short in the middle of a write leaves no half file behind.
+  VqrvfyDiscardTemporaries();
   if (g_have_held.load()) {
     ::tcsetattr(0, TCSANOW, &g_held_modes);
   } else if (g_have_modes) {

@@ -11,7 +11,10 @@ namespace {
 
 std::string Meaning(const Outcome& o) {
   switch (o.call.result) {
-    case 'U': return "the upload file is ready";
+    case 'U':
+      return o.ready ? "the upload file is ready"
+                     : "the module staged the upload file, but the command's own check "
+                       "of it failed: it is not ready, do not send it";
     case 'E': return "the run failed";
     case ' ':
       if (o.file_type != '1') {
@@ -27,6 +30,9 @@ std::string Meaning(const Outcome& o) {
 constexpr char kNotSubmitted[] =
     "the module writes these lines as it reads each trailer; this run failed, "
     "so nothing was submitted";
+constexpr char kCheckFailed[] =
+    "the module writes these lines as it reads each trailer; the own check of "
+    "the upload file failed, so nothing was submitted";
 
 // The count of the summary line beside log entry i where the entry's six
 // digits hold less than it ("999999" for 1,234,567); 0 otherwise.
@@ -72,8 +78,10 @@ Json OutcomeJson(const Outcome& o) {
   j["server"] = TextOrNull(o.server);
   j["upload_file"] = TextOrNull(o.upload_path);
   j["summary"] = JsonArray(o.call.summary);
-  // The summary says "submitted" even on a run that failed.
-  j["submitted"] = o.call.result != 'E' && !o.call.summary.empty();
+  // The summary says "submitted" even on a run that failed: only a result
+  // file counted whole, or a transfer file that is ready, bears it out.
+  j["ready"] = o.ready;
+  j["submitted"] = !o.call.summary.empty() && (o.call.result == ' ' || o.ready);
   j["log"] = Json::array();
   for (size_t i = 0; i < o.call.log.size(); ++i) {
     const LogEntry& e = o.call.log[i];
@@ -127,11 +135,12 @@ void PrintCheck(const StagedCheck& c, std::FILE* out) {
 
 // What the module reported back: its summary lines and submission log,
 // each with what it cannot say itself.
-void PrintReport(const CallOutcome& call, std::FILE* out) {
+void PrintReport(const CallOutcome& call, bool ready, std::FILE* out) {
   if (!call.summary.empty()) {
     std::fprintf(out, "Summary:\n");
     for (const std::string& s : call.summary) std::fprintf(out, "  %s\n", V(s).c_str());
     if (call.result == 'E') std::fprintf(out, "  (%s)\n", kNotSubmitted);
+    if (call.result == 'U' && !ready) std::fprintf(out, "  (%s)\n", kCheckFailed);
   }
   if (!call.log.empty()) {
     std::fprintf(out, "Submission log:\n");
@@ -176,7 +185,7 @@ void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
     std::fprintf(out, "Upload file: %s\n", V(o.upload_path).c_str());
   }
   if (o.checked) PrintCheck(o.check, out);
-  PrintReport(o.call, out);
+  PrintReport(o.call, o.ready, out);
   for (const std::string& n : o.notes) std::fprintf(out, "Note: %s\n", V(n).c_str());
 }
 

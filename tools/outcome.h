@@ -25,6 +25,9 @@ struct Outcome {
   Diagnosis diagnosis;                 // why a run ended 'E'
   bool checked = false;
   StagedCheck check;
+  // The one word of success: the module returned 'U' and the command's own
+  // check of the file it staged passed.
+  bool ready = false;
   std::vector<std::string> notes;
   int exit_status = 0;
 };

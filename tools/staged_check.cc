@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "layout/data_records.h"
 #include "layout/digits.h"
@@ -356,6 +357,8 @@ SettingsRecord ExpectedStamps(const SettingsRecord& settings,
   SettingsRecord expected = settings;
   *in_table = false;
   std::string id(FieldOf(settings, settings::kProviderFtpId));
+  // As the module: a blank ID names nobody.
+  if (IsBlankField(id.data(), id.size())) return expected;
   for (char& c : id) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   std::unique_ptr<std::istream> table = OpenLarge(fein_table, 1 << 16);
   std::string line;
@@ -363,7 +366,8 @@ SettingsRecord ExpectedStamps(const SettingsRecord& settings,
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line.resize(fein_record::kLength, ' ');
     if (line.compare(fein_record::kFtpId.offset, fein_record::kFtpId.width,
-                     id) != 0) {
+                     id) != 0 ||
+        IsBlankField(line.data() + fein_record::kFein.offset, fein_record::kFein.width)) {
       continue;
     }
     line.copy(expected.data() + settings::kProviderFein.offset,
@@ -390,6 +394,15 @@ StagedCheck CheckStagedFile(const std::string& staged_path,
   // are filled.
   HashedChunks staged(fd, staged_path, kChunk);
   Problems problems(&out);
+  // Records that name no provider are never fit to send, whatever the
+  // settings say.
+  for (const auto& [field, what] : {std::pair{settings::kProviderFein, "FEIN"},
+                                    std::pair{settings::kProviderFtpId, "FTP ID"}}) {
+    if (IsBlankField(settings.data() + field.offset, field.width)) {
+      problems.Add(std::string("the provider's ") + what +
+                   " is blank: every record would be stamped without one");
+    }
+  }
   StagedWalk walk(input_path, settings, &out, &problems);
   for (std::span<const char> piece = staged.Next(); !piece.empty(); piece = staged.Next()) {
     if (!walk.Lines(piece)) break;

@@ -217,14 +217,25 @@ void CheckUpload(const std::string& input_path, Outcome* outcome) {
   outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);
 }
 
+// The module points Folder and FileName at the upload file once it has
+// written it; until then they still name the data file, which may well be
+// called ZELKIFTP.TRN too.
+bool PointedAtUpload(const InputFile& input, const CallOutcome& call) {
+  return call.name == kUploadFileName &&
+         (call.folder != input.folder || call.name != input.name);
+}
+
 // The exit status from the result code (and the check after 'U').
-void Conclude(const std::string& input_path, bool transfer, Outcome* outcome) {
+void Conclude(const InputFile& input, bool transfer, Outcome* outcome) {
+  const std::string& input_path = input.path;
   const CallOutcome& call = outcome->call;
-  bool staged = transfer && call.name == kUploadFileName;
+  bool staged = transfer && PointedAtUpload(input, call);
   if (staged) outcome->upload_path = call.folder + "/" + call.name;
   if (call.result == 'U') {
     CheckUpload(input_path, outcome);
-    outcome->exit_status = outcome->check.ok ? kExitOk : kExitFailed;
+    outcome->ready = staged && outcome->check.ok;
+    outcome->exit_status = outcome->ready ? kExitOk : kExitFailed;
+    if (!outcome->ready) outcome->diagnosis = DiagnoseCheck(input_path, outcome->check);
   } else if (call.result == ' ') {
     outcome->exit_status = kExitOk;
   } else {
@@ -266,7 +277,7 @@ int RunVerify(const CommandLine& cl) {
                             "file type 1 needs the FEIN table");
   }
   CallModule(o, input, session, transfer, cl.json, &outcome);
-  Conclude(input.path, transfer, &outcome);
+  Conclude(input, transfer, &outcome);
   PrintOutcome(outcome, cl.json, stdout);
   return outcome.exit_status;
 }

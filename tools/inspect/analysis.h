@@ -73,6 +73,7 @@ enum class Severity { kError, kWarning, kNote };
 enum class ProblemKind {
   kDataPastRecord,      // a long line with more than blanks past the record
   kCutLastLine,         // no line end and shorter than a record
+  kCrInRecord,          // a CR the module copies into the upload file
   kCrOnlyLineEnd,       // CRs inside a line: lines the reader runs together
   kNotPrintable,        // bytes outside printable ASCII
   kTrailerCountNotDigits,
@@ -81,7 +82,7 @@ enum class ProblemKind {
   kBlanksPastRecord,    // a long line whose excess is blanks: cut harmlessly
   kShortLine,           // padded with blanks by the reader
 };
-constexpr size_t kProblemKinds = 9;
+constexpr size_t kProblemKinds = 10;
 
 struct Problem {
   ProblemKind kind;
@@ -120,6 +121,11 @@ struct Prediction {
   std::string trailer_record_count = "00000000";  // TrailerRecordCount
   uint64_t stopped_at_line = 0;    // the record that ended the reading
   std::string status;              // its read status ("10", "04"), if any
+  // After 'U' on a transfer file: whether the command's own check of the
+  // upload file passes. It refuses a line that breaks inside a record: the
+  // first CR the module copies there is at check_line, check_column.
+  bool check_passes = true;
+  uint64_t check_line = 0, check_column = 0;
 };
 
 struct Analysis {

@@ -23,6 +23,11 @@ std::string Describe(const Problem& p, size_t rec) {
     case ProblemKind::kCutLastLine:
       return "cut last line: expected " + N(rec) + " characters and a line end, found " +
              N(p.length) + " and the end of the file; the record cannot be read (status 04)";
+    case ProblemKind::kCrInRecord:
+      return "CR inside the record: expected no CR among the record's " + N(rec) +
+             " characters, found " + Plural(p.count, "CR", "CRs") +
+             " alone; the module copies this one into the upload file, whose line breaks "
+             "there, and the command's own check refuses the file";
     case ProblemKind::kCrOnlyLineEnd:
       return "CR without LF: expected CR LF or LF to end a line, found " +
              Plural(p.count, "CR", "CRs") + " alone; the reader keeps them in this line";

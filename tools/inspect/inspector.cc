@@ -1,5 +1,8 @@
 #include "tools/inspect/inspector.h"
 
+#include <span>
+#include <string_view>
+
 #include "layout/data_records.h"
 #include "tools/inspect/problems.h"
 
@@ -9,6 +12,29 @@ namespace {
 constexpr bool kFieldsInHead = transfer_record::kTrailerCount.end() <= kHeadSize &&
                                result_record::kTrailerCount.end() <= kHeadSize;
 static_assert(kFieldsInHead, "the scanner keeps the type and the count");
+
+static_assert(transfer_record::kLength <= kRecordColumns &&
+              result_record::kLength <= kRecordColumns);
+
+// The first column (from 0) of a transfer record holding a CR that the
+// module copies into the upload file: one outside the fields it stamps.
+// npos when there is none.
+size_t KeptCr(const LineFacts& line) {
+  namespace tr = transfer_record;
+  const char type = line.head[tr::kType.offset];
+  std::span<const Field> stamped = type == 'H'   ? std::span<const Field>(tr::kHeaderStamped)
+                                   : type == 'T' ? std::span<const Field>(tr::kTrailerStamped)
+                                                 : std::span<const Field>(tr::kDataStamped);
+  for (size_t column = 0; column < tr::kLength; ++column) {
+    if (!line.record_crs.test(column)) continue;
+    bool overwritten = false;
+    for (const Field& f : stamped) {
+      overwritten = overwritten || (column >= f.offset && column < f.end());
+    }
+    if (!overwritten) return column;
+  }
+  return std::string_view::npos;
+}
 
 size_t RecordLength(FileKind kind) {
   return kind == FileKind::kTransfer ? transfer_record::kLength : result_record::kLength;
@@ -41,6 +67,13 @@ Analysis Inspector::Finish() {
     if (p) p->count = s.records_after_last_trailer;
   }
   a_.prediction = model_->End();
+  Prediction& p = a_.prediction;
+  const std::vector<Problem>& crs = a_.problems[IndexOf(ProblemKind::kCrInRecord)];
+  if (p.result_code == 'U' && !crs.empty()) {
+    p.check_passes = false;
+    p.check_line = crs.front().line;
+    p.check_column = crs.front().column;
+  }
   return std::move(a_);
 }
 
@@ -106,7 +139,15 @@ void Inspector::DiagnoseLength(const LineFacts& line) {
 }
 
 void Inspector::DiagnoseBytes(const LineFacts& line) {
-  if (line.crs > 0) {
+  const size_t kept = line.crs > 0 && a_.kind == FileKind::kTransfer
+                          ? KeptCr(line) : std::string_view::npos;
+  if (kept != std::string_view::npos) {
+    if (Problem* p = AddProblem(&a_, ProblemKind::kCrInRecord, line.number)) {
+      p->column = kept + 1;
+      p->count = line.crs;
+      p->length = line.length;
+    }
+  } else if (line.crs > 0) {
     if (Problem* p = AddProblem(&a_, ProblemKind::kCrOnlyLineEnd, line.number)) {
       p->column = line.first_cr;
       p->count = line.crs;

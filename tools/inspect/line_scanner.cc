@@ -15,6 +15,7 @@ void Clear(LineFacts* line) {
   std::memset(line->head, ' ', kHeadSize);
   line->past_column = 0;
   line->past_size = 0;
+  if (line->crs > 0) line->record_crs.reset();
   line->crs = line->first_cr = 0;
   line->unprintable = line->first_unprintable = 0;
   line->first_byte = 0;
@@ -130,6 +131,9 @@ void LineScanner::ScanBytes(const char* p, size_t n, uint64_t column) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
     if (c == '\r') {
       if (line_.crs++ == 0) line_.first_cr = column + i + 1;
+      if (column + i < std::min(record_length_, kRecordColumns)) {
+        line_.record_crs.set(column + i);
+      }
     } else if (!IsPrintable(c)) {
       if (line_.unprintable++ == 0) {
         line_.first_unprintable = column + i + 1;

@@ -9,6 +9,7 @@
 #ifndef VQRVFY_TOOLS_INSPECT_LINE_SCANNER_H_
 #define VQRVFY_TOOLS_INSPECT_LINE_SCANNER_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +20,9 @@ namespace vqrvfy::inspect {
 // The record's first characters, blank-padded: enough for the record type
 // and the trailer count of either kind of file.
 constexpr size_t kHeadSize = 32;
+
+// Columns of the longest record, for the CRs inside it.
+constexpr size_t kRecordColumns = 300;
 
 // kCr: the file ends in a CR without LF (the reader drops it); kNone: it
 // ends without any.
@@ -34,8 +38,10 @@ struct LineFacts {
   uint64_t past_column = 0;
   char past[kFoundBytes];
   size_t past_size = 0;
-  // CRs inside the line, and the first.
+  // CRs inside the line, and the first; the columns (from 0) of those
+  // inside the record.
   uint64_t crs = 0, first_cr = 0;
+  std::bitset<kRecordColumns> record_crs;
   // Other bytes that are not printable, and the first.
   uint64_t unprintable = 0, first_unprintable = 0;
   unsigned char first_byte = 0;

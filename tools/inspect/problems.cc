@@ -14,6 +14,8 @@ constexpr KindInfo kInfo[kProblemKinds] = {
     {ProblemKind::kDataPastRecord, Severity::kError, "data_past_record",
      "lines with data past the record"},
     {ProblemKind::kCutLastLine, Severity::kError, "cut_last_line", "cut last lines"},
+    {ProblemKind::kCrInRecord, Severity::kError, "cr_in_record",
+     "lines with a CR inside the record"},
     {ProblemKind::kCrOnlyLineEnd, Severity::kWarning, "cr_only_line_end",
      "lines with CRs alone"},
     {ProblemKind::kNotPrintable, Severity::kWarning, "not_printable",

@@ -12,7 +12,8 @@ namespace vqrvfy::inspect {
 // Every kind, most serious first: the order the reports list them in.
 constexpr std::array<ProblemKind, kProblemKinds> kAllKinds = {
     ProblemKind::kDataPastRecord,   ProblemKind::kCutLastLine,
-    ProblemKind::kCrOnlyLineEnd,    ProblemKind::kNotPrintable,
+    ProblemKind::kCrInRecord,       ProblemKind::kCrOnlyLineEnd,
+    ProblemKind::kNotPrintable,
     ProblemKind::kTrailerCountNotDigits, ProblemKind::kHeaderNotFirst,
     ProblemKind::kRecordsAfterTrailer,   ProblemKind::kBlanksPastRecord,
     ProblemKind::kShortLine,

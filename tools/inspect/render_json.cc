@@ -105,6 +105,17 @@ Json PredictionJson(const Prediction& p) {
   return j;
 }
 
+// The command's own check after 'U' on a transfer file; null otherwise.
+Json CheckJson(const Analysis& a) {
+  const Prediction& p = a.prediction;
+  if (a.kind != FileKind::kTransfer || p.result_code != 'U') return nullptr;
+  Json j;
+  j["passes"] = p.check_passes;
+  j["line"] = p.check_passes ? Json(nullptr) : Json(p.check_line);
+  j["column"] = p.check_passes ? Json(nullptr) : Json(p.check_column);
+  return j;
+}
+
 Json TotalsJson(const Analysis& a) {
   uint64_t by_severity[3] = {0, 0, 0};
   Json kinds;
@@ -138,6 +149,7 @@ Json RenderJson(const Analysis& a, std::string_view file_name) {
   j["totals"] = TotalsJson(a);
   if (a.read_error.empty()) {
     j["prediction"] = PredictionJson(a.prediction);
+    j["prediction"]["own_check"] = CheckJson(a);
   } else {
     j["prediction"] = nullptr;
     j["read_error"] = JsonText(a.read_error);

@@ -150,6 +150,15 @@ void Report::Prediction() {
   Say(std::string("outcome: ResultCode '") + p.result_code + "', RecordCount " +
       N(p.record_count) + ": " + DescribeReason(p));
   Say(p.dialog ? "outcome: error dialog: " + Quoted(p.message) : "outcome: no error dialog");
+  if (a_.kind == FileKind::kTransfer && p.result_code == 'U') {
+    Say(p.check_passes
+            ? "outcome: the command's own check of the upload file passes"
+            : "outcome: the command's own check refuses the upload file: line " +
+                  std::to_string(p.check_line) + " has a CR at column " +
+                  std::to_string(p.check_column) +
+                  " inside its record, which the module copies there; the file is not "
+                  "ready to send");
+  }
   Say("outcome: for file type '1', a provider in the FEIN table, settings without control "
       "bytes, a short working folder and no I/O fault");
 }

@@ -20,6 +20,10 @@
 # KIT is a folder vqrvfy-VERSION-windows; without it, the kits are built
 # first with scripts/windows_kit.sh into a scratch folder. Ends with the line
 # "N passed, N failed" and a non-zero status on any failure.
+# Where this machine does not execute 32-bit x86 programs (a probe of 96
+# bytes tells: see wine_support.sh, also for VQRVFY_I386_PROBE_RUNNER and
+# VQRVFY_BINFMT_MISC_DIR), 4. is left out for win32 alone, and the line
+# "win32: kit hosts not run under Wine: WHY" says so.
 # Packages: those of scripts/windows_kit.sh, clang, lld, wine64, wine32:i386
 # (after dpkg --add-architecture i386).
 set -Eeuo pipefail
@@ -28,9 +32,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # The Wine loaders, the DLL's entries, pass, fail and finish.
 source "$root/tests/windows/wine_support.sh"
 
+# Whether 32-bit Wine can run here: sets wine32_runs.
+decide_wine32
 require_tools clang lld-link llvm-dlltool llvm-readobj llvm-nm exiftool \
-  x86_64-w64-mingw32-gcc-win32 i686-w64-mingw32-gcc-win32 "$wine64" "$wineserver64" \
-  "$wine32" "$wineserver32" timeout
+  x86_64-w64-mingw32-gcc-win32 i686-w64-mingw32-gcc-win32 "$wine64" "$wineserver64" timeout
+[ -z "$wine32_runs" ] || require_tools "$wine32" "$wineserver32"
 
 work=$(mktemp -d /tmp/vqrvfy-kits.XXXXXX)
 # The Wine prefixes started, as PREFIX:WINESERVER, to stop with their processes.
@@ -62,15 +68,16 @@ kit=$(cd -- "$kit" && pwd)
 version=${BASH_REMATCH[1]}
 echo "-- kits $kit (version $version)"
 
-# The architecture's machine, tools and Wine: sets the variables below.
+# The architecture's machine, tools and Wine: sets the variables below
+# (wine_runs: 1 where its Wine runs on this machine).
 arch_settings() {
   case $1 in
     win64) machine=i386:x86-64 link_machine=x64 clang_target=x86_64-pc-windows-msvc
            gcc=x86_64-w64-mingw32-gcc-win32 pe_machine=IMAGE_FILE_MACHINE_AMD64
-           wine=$wine64 wineserver=$wineserver64 ;;
+           wine=$wine64 wineserver=$wineserver64 wine_runs=1 ;;
     win32) machine=i386 link_machine=x86 clang_target=i686-pc-windows-msvc
            gcc=i686-w64-mingw32-gcc-win32 pe_machine=IMAGE_FILE_MACHINE_I386
-           wine=$wine32 wineserver=$wineserver32 ;;
+           wine=$wine32 wineserver=$wineserver32 wine_runs=$wine32_runs ;;
   esac
 }
 
@@ -287,12 +294,19 @@ check_kit() {
   check_version_resource "$arch" "$dir"
   check_entries "$arch" "$dir"
   build_hosts "$arch" "$dir" "$w"
+  for label in msvc mingw; do
+    [ -f "$w/$label/kit_host.exe" ] || continue
+    check_imports "$arch" "$label" "$(echo "$w/$label/kit_host.o"*)" "$w/$label/kit_host.exe"
+  done
+  if [ -z "$wine_runs" ]; then
+    echo "$arch: kit hosts not run under Wine: $i386_why"
+    return 0
+  fi
   # A prefix of its own, made by the first program that runs in it.
   export WINEPREFIX=$work/prefix-$arch WINEARCH=$arch
   prefixes+=("$WINEPREFIX:$wineserver")
   for label in msvc mingw; do
     [ -f "$w/$label/kit_host.exe" ] || continue
-    check_imports "$arch" "$label" "$(echo "$w/$label/kit_host.o"*)" "$w/$label/kit_host.exe"
     run_host "$arch" "$label" "$w/$label/kit_host.exe" "$dir" "$w"
   done
   "$wineserver" -k 2>/dev/null || true

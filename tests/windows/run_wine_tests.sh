@@ -18,6 +18,10 @@
 # The 64-bit captures go to build-win64/shots/ (or DIR), the 32-bit ones to
 # build-win32/shots/. Ends with the line "N passed, N failed" and a non-zero
 # status on any failure.
+# Where this machine does not execute 32-bit x86 programs (a probe of 96
+# bytes tells: see wine_support.sh, also for VQRVFY_I386_PROBE_RUNNER and
+# VQRVFY_BINFMT_MISC_DIR), 3. and 4. run for the 64-bit DLL alone, and the
+# line "i686: not run under Wine: WHY" says so.
 # Packages: g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 (after
 # dpkg --add-architecture i386) python3-pyftpdlib xvfb imagemagick xdotool
 # fonts-liberation.
@@ -31,8 +35,11 @@ fi
 # The Wine loaders, the DLL's entries, pass, fail and finish.
 source "$root/tests/windows/wine_support.sh"
 
+# Whether 32-bit Wine can run here: sets wine32_runs.
+decide_wine32
 require_tools x86_64-w64-mingw32-g++-win32 i686-w64-mingw32-g++-win32 "$wine64" \
-  "$wineserver64" "$wine32" "$wineserver32" Xvfb import identify xdotool
+  "$wineserver64" Xvfb import identify xdotool
+[ -z "$wine32_runs" ] || require_tools "$wine32" "$wineserver32"
 
 work=$(mktemp -d /tmp/vqrvfy-wine.XXXXXX)
 server_pid=""
@@ -327,5 +334,9 @@ under_wine() {
 }
 
 under_wine x86_64 "$root/build-win64" "$wine64" "$wineserver64" win64 "$shots"
-under_wine i686 "$root/build-win32" "$wine32" "$wineserver32" win32 "$root/build-win32/shots"
+if [ -n "$wine32_runs" ]; then
+  under_wine i686 "$root/build-win32" "$wine32" "$wineserver32" win32 "$root/build-win32/shots"
+else
+  echo "i686: not run under Wine: $i386_why"
+fi
 finish

@@ -2,11 +2,18 @@
 // through a whole verification (in-memory platform, an FTP double serving a
 // table that lists the provider) and through the inspect engine, and the
 // two must agree on ResultCode, on the error dialog's text (or on there
-// being none) and on RecordCount. The first byte picks the mode (odd:
-// transfer, even: result) and how the bytes arrive on either side; the
-// rest is the data file. Inputs are those of verification_fuzz.
+// being none), on RecordCount and, after 'U', on whether the command's own
+// check of the upload file passes (the check reads real files: the upload
+// file and the input are copied to a scratch folder for it). The first
+// byte picks the mode (odd: transfer, even: result) and how the bytes
+// arrive on either side; the rest is the data file. Inputs are those of
+// verification_fuzz.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +27,7 @@
 #include "tests/test_support.h"
 #include "tools/inspect/escape.h"
 #include "tools/inspect/inspect.h"
+#include "tools/staged_check.h"
 
 using namespace vqrvfy;
 using vqrvfy::fuzz::kFolder;
@@ -34,7 +42,34 @@ struct Ending {
   bool dialog;
   std::string message;  // ErrorMessage up to its last character
   uint64_t record_count;
+  std::string upload;        // the upload file, after 'U'
+  SettingsRecord settings;   // as the run left them: the FEIN it stamped
 };
+
+// A folder of the process's own for the check's two files.
+const std::string& ScratchFolder() {
+  static const std::string* dir = [] {
+    char name[] = "/tmp/vqrvfy-fuzz-check.XXXXXX";
+    if (::mkdtemp(name) == nullptr) std::abort();
+    std::atexit([] {
+      ::unlink((*dir + "/in").c_str());
+      ::unlink((*dir + "/staged").c_str());
+      ::rmdir(dir->c_str());
+    });
+    return new std::string(name);
+  }();
+  return *dir;
+}
+
+// The command's own check of the upload file against the input.
+bool OwnCheckPasses(std::string_view input, const Ending& e) {
+  const std::string& dir = ScratchFolder();
+  std::ofstream(dir + "/in", std::ios::binary | std::ios::trunc)
+      .write(input.data(), std::streamsize(input.size()));
+  std::ofstream(dir + "/staged", std::ios::binary | std::ios::trunc)
+      .write(e.upload.data(), std::streamsize(e.upload.size()));
+  return cli::CheckStagedFile(dir + "/staged", dir + "/in", e.settings).ok;
+}
 
 Ending RunModule(std::string_view input, unsigned char first) {
   MemoryPlatform platform;
@@ -52,7 +87,11 @@ Ending RunModule(std::string_view input, unsigned char first) {
   Run run(m.services, m.kept, HostView(b.tc.data(), b.hs.data(), b.report.data()));
   run.Go();
 
-  Ending e{b.result(), false, "", run.state().tally.record_count};
+  Ending e{b.result(), false, "", run.state().tally.record_count, "", m.kept.settings_record};
+  if (e.result == 'U' && b.tc[0] == '1' &&
+      !platform.ReadFile(std::string(kFolder) + "/UPLOAD/ZELKIFTP.TRN", &e.upload).ok()) {
+    std::abort();
+  }
   for (const std::string& line : display.lines) {
     if (line.find("\"panel\":\"FTPERROR\"") != std::string::npos) e.dialog = true;
   }
@@ -91,6 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (module.message != p.message) Disagree("the message", module.message, p.message);
   if (module.record_count != p.record_count) {
     Disagree("RecordCount", std::to_string(module.record_count), std::to_string(p.record_count));
+  }
+  if (module.result == 'U' && (data[0] & 1)) {
+    const bool passes = OwnCheckPasses(input, module);
+    if (passes != p.check_passes) {
+      Disagree("the own check of the upload file", passes ? "passes" : "refuses",
+               p.check_passes ? "passes" : "refuses");
+    }
   }
   return 0;
 }

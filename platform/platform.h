@@ -171,6 +171,11 @@ class Platform {
   virtual bool UppercaseDirectory() const = 0;
 };
 
+// For tests (POSIX): suffixes the OS platform's CreateTemporary tries
+// before its random ones, so that a test can plant a name exactly where a
+// temporary will go. Not for two threads at once.
+void QueueTemporarySuffixesForTests(const std::vector<std::string>& suffixes);
+
 // Removes a name (a link, never its target) at once, from a signal
 // handler: async-signal-safe, no allocation. True when it was removed.
 bool RemoveNameNow(const char* path);

@@ -59,6 +59,7 @@ class PosixSubject {
     return mask;
   }
   bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+  void QueueSuffixes(const std::vector<std::string>& s) { QueueTemporarySuffixesForTests(s); }
   bool MakeUnwritable(const std::string& dir) {
     unwritable_.push_back(dir);
     return ::chmod(dir.c_str(), 0555) == 0;
@@ -95,6 +96,9 @@ class MemorySubject {
   }
   uint32_t Umask() { return memory_.umask; }
   bool MakeFifo(const std::string&) { return false; }
+  void QueueSuffixes(const std::vector<std::string>& s) {
+    memory_.next_suffixes.insert(memory_.next_suffixes.end(), s.begin(), s.end());
+  }
   bool MakeUnwritable(const std::string&) { return false; }
   const char* NoFifos() const {
     return "the in-memory platform has no FIFOs or devices";

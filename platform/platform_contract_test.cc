@@ -138,6 +138,28 @@ TYPED_TEST(PlatformContract, TemporaryIsANewEmptyFileNamedFromThePrefix) {
   }
 }
 
+// A name planted exactly where a temporary goes (a link to someone's file,
+// or a file) is passed over, never opened, followed or emptied.
+TYPED_TEST(PlatformContract, NamesPlantedWhereATemporaryGoesAreLeftAlone) {
+  ASSERT_EQ(Said(this->Put("victim", "not ours")), "ok");
+  ASSERT_TRUE(this->subject.MakeLink("victim", "t-linked"));
+  ASSERT_EQ(Said(this->Put("t-filled", "theirs")), "ok");
+  this->subject.QueueSuffixes({"linked", "filled"});
+  std::string name;
+  std::unique_ptr<WritableFile> file;
+  ASSERT_EQ(Said(this->p->CreateTemporary("t-", 0600, &name, &file)), "ok");
+  ASSERT_EQ(Said(file->Write("ours", 4)), "ok");
+  ASSERT_EQ(Said(file->Close()), "ok");
+  EXPECT_NE(name, "t-linked");
+  EXPECT_NE(name, "t-filled");
+  EXPECT_EQ(this->Get(name), "ours");
+  EXPECT_EQ(this->Get("victim"), "not ours");
+  EXPECT_EQ(this->Get("t-filled"), "theirs");
+  FileInfo info;
+  ASSERT_EQ(Said(this->p->Inspect("t-linked", false, &info)), "ok");
+  EXPECT_TRUE(info.link);
+}
+
 TYPED_TEST(PlatformContract, TemporaryNeverTakesAnExistingName) {
   std::vector<std::string> names;
   for (int i = 0; i < 64; ++i) {

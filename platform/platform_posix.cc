@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -21,8 +22,19 @@
 namespace vqrvfy {
 namespace {
 
-// Six characters no one can guess ahead of the run.
+std::deque<std::string>& QueuedSuffixes() {
+  static auto* queued = new std::deque<std::string>;
+  return *queued;
+}
+
+// Six characters no one can guess ahead of the run (but those a test
+// queued).
 std::string RandomSuffix() {
+  if (!QueuedSuffixes().empty()) {
+    std::string next = QueuedSuffixes().front();
+    QueuedSuffixes().pop_front();
+    return next;
+  }
   static constexpr char kChars[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
@@ -318,6 +330,10 @@ class PosixPlatform final : public Platform {
 }  // namespace
 
 bool RemoveNameNow(const char* path) { return ::unlink(path) == 0; }
+
+void QueueTemporarySuffixesForTests(const std::vector<std::string>& suffixes) {
+  QueuedSuffixes().insert(QueuedSuffixes().end(), suffixes.begin(), suffixes.end());
+}
 
 Platform* Platform::Default() {
   static PosixPlatform* instance = new PosixPlatform;

@@ -64,13 +64,11 @@ gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
 # real terminal too.
 add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc tests/staged_reading_test.cc
                tests/command_line_test.cc tests/outcome_test.cc
-               tools/staged_check.cc tools/input_records.cc tools/hashed_chunks.cc
-               tools/sha256.cc tools/regular_file.cc
                tests/version_test.cc
                tools/command_line.cc tools/help_text.cc tools/outcome.cc
                tools/diagnosis.cc tools/version.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
-                      vqrvfy_cli_text OpenSSL::Crypto GTest::gtest_main)
+                      vqrvfy_cli_text vqrvfy_cli_check GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
 # The command's terminal display as text: figures, bar, box and keys.

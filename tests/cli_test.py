@@ -1155,6 +1155,85 @@ class SettingsLinkTest(unittest.TestCase):
         self.assertEqual(out["file-type-1"], "VQR Transfer")
 
 
+# Provider FTP IDs and the note on lower case. (value given to --ftp-id,
+# whether the note comes, the upper-case spelling it proposes)
+FTP_ID_CASES = [
+    ("prov0001", True, "PROV0001"),
+    ("Prov0001", True, "PROV0001"),
+    ("PROV0001", False, None),
+    ("P-0_1.ab", True, "P-0_1.AB"),
+    ("a b", True, "'A B'"),
+    ("12345678", False, None),
+]
+
+
+class FtpIdCaseTest(unittest.TestCase):
+    """An FTP ID with lower-case letters is stored and stamped as typed; the
+    command says so wherever it shows the ID."""
+
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_set_init_and_show_say_it(self):
+        for value, noted, upper in FTP_ID_CASES:
+            for args in (["set"], ["init", "--force"], ["set", "--json"],
+                         ["show"]):
+                with self.subTest(value=value, args=args):
+                    if args == ["show"]:
+                        self.ws.run("settings", "set", "--ftp-id", value, check=True)
+                        done = self.ws.run("settings", "show")
+                    else:
+                        done = self.ws.run("settings", *args, "--ftp-id", value)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(self.ws.read("FTPQDA.CFG")[2265:2273],
+                                     value.encode().ljust(8))
+                    said = done.stdout.decode()
+                    note = noted and (f"the provider FTP ID '{value}' holds lower-case "
+                            "letters: the module matches it to the FEIN table's "
+                            f"IDs in upper case ('{upper.strip(chr(39))}') but "
+                            "stamps it into every record spelled as it is; "
+                            "store it as the table has it ('vqrvfy settings set "
+                            f"--ftp-id {upper}')")
+                    if "--json" in args:
+                        notes = one_json_object(self, done)["notes"]
+                        self.assertEqual(notes, [note] if noted else [])
+                    elif noted:
+                        self.assertIn("Note: " + note + "\n", said)
+                    else:
+                        self.assertNotIn("lower-case", said)
+
+    def test_verify_names_the_tables_spelling(self):
+        # (ID stored, the note's words or None)
+        cases = [
+            ("prov0001", "the provider FTP ID 'prov0001' holds lower-case "
+             "letters: the module matches it to the FEIN table's 'PROV0001' but "
+             "stamps it into every record spelled as it is; store it as the "
+             "table has it ('vqrvfy settings set --ftp-id PROV0001')"),
+            ("PROV0001", None),
+        ]
+        name = self.ws.write("A.TRN", transfer_file(3))
+        for stored, note in cases:
+            with self.subTest(stored=stored):
+                self.ws.run("settings", "set", "--ftp-id", stored, check=True)
+                done = self.ws.run("verify", "--json", name)
+                out = json.loads(done.stdout)
+                self.assertEqual((done.returncode, out["result"]), (0, "U"), out)
+                # The module stamps the ID as stored, into every record.
+                staged = self.ws.read("UPLOAD", "ZELKIFTP.TRN").split(b"\r\n")[:-1]
+                self.assertEqual({r[240:248] for r in staged if r[13:14] == b"D"},
+                                 {stored.encode()})
+                case_notes = [n for n in out["notes"] if "lower-case" in n]
+                self.assertEqual(case_notes, [note] if note else [])
+                text = self.ws.run("verify", name).stdout.decode()
+                if note:
+                    self.assertIn("Note: " + note + "\n", text)
+                else:
+                    self.assertNotIn("lower-case", text)
+
+
 CONTROL = re.compile(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f]|\r(?!\n)|\xc2[\x80-\x9f]")
 
 

@@ -127,7 +127,9 @@ std::string SettingsHelp() {
              "link, show and set read and rewrite the file it leads to and keep the\n"
              "link, as each verification does; init --force replaces the link itself\n"
              "and leaves that file as it was. A link that leads to no file is neither\n"
-             "shown nor edited. Each says what it did with a link.\n") +
+             "shown nor edited. Each says what it did with a link. A provider FTP ID\n"
+             "with lower-case letters gets a note: the module finds it in the FEIN\n"
+             "table in upper case but stamps it into every record as it is spelled.\n") +
          OptionEntries(Scope::kSettings) + "Fields:\n" + FieldEntries();
 }
 

@@ -8,6 +8,7 @@
 
 #include "layout/field.h"
 #include "settings/settings.h"
+#include "tools/ftp_id_case.h"
 #include "tools/json.h"
 #include "tools/regular_file.h"
 #include "tools/report.h"
@@ -254,6 +255,7 @@ int RunSettings(const CommandLine& cl) {
     if (status != kExitOk) return status;
     TellLink(init ? "replaced" : "target_rewritten", &said);
   }
+  if (auto note = FtpIdCaseNote(record, /*in_table=*/false)) said.notes.push_back(*note);
   Show(said, record);
   return kExitOk;
 }

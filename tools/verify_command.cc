@@ -11,6 +11,7 @@
 #include "layout/paths.h"
 #include "settings/settings.h"
 #include "tools/dialogs.h"
+#include "tools/ftp_id_case.h"
 #include "tools/host_blocks.h"
 #include "tools/input_file.h"
 #include "tools/interrupt.h"
@@ -213,6 +214,7 @@ void CheckUpload(const std::string& input_path, Outcome* outcome) {
     outcome->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
                              "the FEIN table gives the provider");
   }
+  if (auto note = FtpIdCaseNote(settings_after, in_table)) outcome->notes.push_back(*note);
   outcome->checked = true;
   outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);
 }

@@ -1126,6 +1126,22 @@ class SettingsLinkTest(unittest.TestCase):
                         elif action != "read":
                             self.assertIn(words.format(victim=victim), out["notes"][0])
 
+    def test_verify_on_a_link_that_leads_nowhere_points_to_init_force(self):
+        ws, _, victim, _ = self.run_on_link("missing file", ["show"], False)
+        name = ws.write("A.TRN", transfer_file(3))
+        done = ws.run("verify", "--json", name)
+        out = json.loads(done.stdout)
+        self.assertEqual((done.returncode, out["result"]), (1, "E"), out)
+        self.assertIn(f"FTPQDA.CFG in {ws.dir} is a link to {victim}, which does "
+                      "not exist, so the module ran with blank settings (replace "
+                      "the link with a new file with 'vqrvfy settings init "
+                      "--force')", out["notes"])
+        self.assertFalse(os.path.lexists(victim))
+        # The advice holds: init --force replaces the link.
+        ws.run("settings", "init", "--force", "--ftp-id", FTP_ID, check=True)
+        self.assertTrue(stat.S_ISREG(os.lstat(ws.path("FTPQDA.CFG")).st_mode))
+        self.assertEqual(ws.run("verify", name).returncode, 0)
+
     def test_a_replaced_link_leaves_a_file_of_the_runners_own(self):
         # The file the link led to lends neither its mode nor its owner.
         ws = Workspace()

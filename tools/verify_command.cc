@@ -20,6 +20,7 @@
 #include "tools/regular_file.h"
 #include "tools/report.h"
 #include "tools/server.h"
+#include "tools/settings_link.h"
 #include "tools/staged_check.h"
 #include "tools/work_dir.h"
 #include "vqrvfy.h"
@@ -128,7 +129,13 @@ int CheckSettingsFile(bool json, Outcome* outcome) {
                                "is removed)",
                        json);
   }
-  if (no_settings) {
+  LinkAtName link = LookAtLink(outcome->work_dir + "/" + settings::kFileName);
+  if (no_settings && link.dangling) {
+    outcome->notes.push_back("FTPQDA.CFG in " + outcome->work_dir + " is a link to " +
+                             link.target + ", which does not exist, so the module ran "
+                             "with blank settings (replace the link with a new file "
+                             "with 'vqrvfy settings init --force')");
+  } else if (no_settings) {
     outcome->notes.push_back("there is no FTPQDA.CFG in " + outcome->work_dir +
                              ", so the module ran with blank settings (make one "
                              "with 'vqrvfy settings init')");

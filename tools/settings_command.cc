@@ -88,7 +88,8 @@ int Refuse(int status, const std::string& message, const Said& said,
   if (!said.link.is_link) return ReportError(status, message, said.json);
   std::string said_message = message;
   if (!names_link) {
-    said_message += std::string(" (") + settings::kFileName + " is " + LeadsTo(said.link) + ")";
+    said_message +=
+        std::string(" (") + settings::kFileName + " is " + LeadsTo(said.link) + ")";
   }
   return ReportError(status, said_message, said.json, SaidJson(said, "refused"));
 }
@@ -212,10 +213,11 @@ void TellLink(const std::string& action, Said* said) {
   said->link_action = action;
   const std::string& target = said->link.target;
   if (action == "replaced") {
+    std::string left = said->link.dangling ? "nothing is made at " + target
+                                           : target + " is left as it was";
     said->notes.push_back(std::string(settings::kFileName) + " was " +
-                          LeadsTo(said->link) + "; it is replaced by a new file" +
-                          (said->link.dangling ? ", and nothing is made at " + target
-                                               : ", and " + target + " is left as it was"));
+                          LeadsTo(said->link) + "; it is replaced by a new file, and " +
+                          left);
   } else if (action == "target_rewritten") {
     said->notes.push_back(std::string(settings::kFileName) + " is a link: " + target +
                           " was rewritten, the link kept");

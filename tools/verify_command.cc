@@ -221,7 +221,9 @@ void CheckUpload(const std::string& input_path, Outcome* outcome) {
     outcome->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
                              "the FEIN table gives the provider");
   }
-  if (auto note = FtpIdCaseNote(settings_after, in_table)) outcome->notes.push_back(*note);
+  if (auto note = FtpIdCaseNote(settings_after, in_table)) {
+    outcome->notes.push_back(*note);
+  }
   outcome->checked = true;
   outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);
 }

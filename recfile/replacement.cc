@@ -44,8 +44,11 @@ IoResult Replacement::Open() {
     IoResult r = platform_->ResolveLink(real_, &target_);
     if (!r.ok()) return Fail(ReplaceStep::kOpen, r);
   }
+  // The file replaced lends its attributes; a link at the real name that is
+  // itself replaced lends none of the file it leads to.
   FileInfo like;
-  bool target_seen = platform_->Inspect(target_, true, &like).ok();
+  bool target_seen =
+      platform_->Inspect(target_, /*follow_link=*/target_ != real_, &like).ok();
   // Only a file is ever replaced at a link's end: never a device, a FIFO or
   // a folder that the link happens to lead to.
   if (target_ != real_ && !(target_seen && like.regular)) {

@@ -32,6 +32,8 @@ struct ReplaceOptions {
   // A link at the real name that its owner made: the file it leads to is
   // replaced, with that file's permission bits, owner and group.
   bool at_link_target = false;
+  // The new file takes the permission bits, owner and group of the file it
+  // replaces; a link replaced itself gives none (its target is not read).
   bool keep_attributes = false;
   // Where no temporary can be made (a folder the runner may not write) but
   // the file itself may be written, it is written in place.

@@ -36,11 +36,11 @@ FileStatus ReadSettings(Platform* platform, FileStatus* shared,
 }
 
 FileStatus WriteSettings(Platform* platform, FileStatus* shared,
-                         const SettingsRecord& record) {
+                         const SettingsRecord& record, AtLink at_link) {
   SettingsFile file(platform, shared);
   ReplaceOptions options;
   options.sync = true;
-  options.at_link_target = true;
+  options.at_link_target = at_link == AtLink::kRewriteItsTarget;
   options.keep_attributes = true;
   options.in_place_fallback = true;
   if (!file.OpenOutput(options).ok()) return *shared;

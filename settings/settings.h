@@ -21,15 +21,23 @@ FileStatus ReadSettings(Platform* platform, FileStatus* shared,
                         SettingsRecord* record,
                         std::optional<uint64_t>* file_size = nullptr);
 
+// What a rewrite does with a link at FTPQDA.CFG: the module's rewrite
+// keeps a link the operator made and rewrites the file it leads to (a link
+// that leads to no file is not written through: the rewrite fails); a new
+// settings file made on purpose replaces the link itself, and the file it
+// leads to is neither written nor lends its permission bits.
+enum class AtLink { kRewriteItsTarget, kReplaceIt };
+
 // Rewrites FTPQDA.CFG with *record as its only record. The new file is
 // written beside the old one, synced and renamed over it, so a failed write
 // leaves the old file whole. It keeps the old file's permission bits (and
 // owner and group where the process may set them); where FTPQDA.CFG is a
-// link, the file it leads to is rewritten. In a folder where no new file
-// can be made, an existing file is written in place. Returns the last
-// operation's status.
+// link, at_link says what is written. In a folder where no new file can be
+// made, an existing file (never a link) is written in place. Returns the
+// last operation's status.
 FileStatus WriteSettings(Platform* platform, FileStatus* shared,
-                         const SettingsRecord& record);
+                         const SettingsRecord& record,
+                         AtLink at_link = AtLink::kRewriteItsTarget);
 
 }  // namespace vqrvfy
 

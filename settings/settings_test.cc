@@ -180,5 +180,62 @@ TEST(SettingsRewrite, WrittenInPlaceWhereNoNewFileCanBeMade) {
   EXPECT_FALSE(test::Exists("FTPQDA.CFG"));
 }
 
+TEST(SettingsRewrite, ALinkThatLeadsNowhereIsNeverWrittenThrough) {
+  ScratchFolder folder;
+  ASSERT_EQ(::symlink("elsewhere/missing.cfg", "FTPQDA.CFG"), 0);
+  ::mkdir("elsewhere", 0755);
+  FileStatus shared;
+  EXPECT_FALSE(WriteSettings(Platform::Default(), &shared, Filled('N')).ok());
+  EXPECT_FALSE(test::Exists("elsewhere/missing.cfg"));
+  EXPECT_TRUE(S_ISLNK(StatOf("FTPQDA.CFG").st_mode));
+  EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
+}
+
+// A new settings file made on purpose replaces a link at the name, whatever
+// it leads to, and takes nothing from the file there.
+TEST(SettingsReplace, ALinkIsReplacedItselfNeverFollowed) {
+  for (const char* target : {"elsewhere/victim", "elsewhere/missing"}) {
+    SCOPED_TRACE(target);
+    ScratchFolder folder;
+    ::mkdir("elsewhere", 0755);
+    WriteFile("elsewhere/victim", "fourteen bytes");
+    ASSERT_EQ(::chmod("elsewhere/victim", 0604), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::lchown("elsewhere/victim", 65534, 65534), 0);
+    }
+    ASSERT_EQ(::symlink(target, "FTPQDA.CFG"), 0);
+    mode_t umask_was = ::umask(022);
+    FileStatus shared;
+    EXPECT_TRUE(
+        WriteSettings(Platform::Default(), &shared, Filled('N'), AtLink::kReplaceIt).ok());
+    ::umask(umask_was);
+    struct stat st = StatOf("FTPQDA.CFG");
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(ReadFile("FTPQDA.CFG"), std::string(2721, 'N'));
+    EXPECT_EQ(ReadFile("elsewhere/victim"), "fourteen bytes");
+    EXPECT_FALSE(test::Exists("elsewhere/missing"));
+    EXPECT_EQ(test::Temporaries(), std::vector<std::string>{});
+  }
+}
+
+TEST(SettingsReplace, ALinkIsNeverWrittenInPlace) {
+  // Where no new file can be made, the link's file is not the one to write.
+  ScratchFolder folder;
+  WriteFile("victim", "fourteen bytes");
+  ASSERT_EQ(::symlink("victim", "FTPQDA.CFG"), 0);
+  NoNewFiles platform;
+  FileStatus shared;
+  EXPECT_FALSE(WriteSettings(&platform, &shared, Filled('N'), AtLink::kReplaceIt).ok());
+  EXPECT_EQ(ReadFile("victim"), "fourteen bytes");
+  EXPECT_TRUE(S_ISLNK(StatOf("FTPQDA.CFG").st_mode));
+  // A plain file there is still written in place.
+  ASSERT_EQ(::unlink("FTPQDA.CFG"), 0);
+  WriteFile("FTPQDA.CFG", SampleSettings());
+  EXPECT_TRUE(WriteSettings(&platform, &shared, Filled('M'), AtLink::kReplaceIt).ok());
+  EXPECT_EQ(ReadFile("FTPQDA.CFG"), std::string(2721, 'M'));
+}
+
 }  // namespace
 }  // namespace vqrvfy

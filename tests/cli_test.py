@@ -820,7 +820,8 @@ JSON_USAGE_ERRORS = [
     (["verify", "--json", "--password=hunter2", "A.TRN"], "VQRVFY_FTP_PASSWORD"),
     (["verify", "--json", "--user", "a\r\nQUIT", "A.TRN"], "control character"),
     (["settings", "--json"], "needs an action"),
-    (["settings", "set", "--json", "--ftp-id", "X"], "belongs to 'settings show'"),
+    (["settings", "set", "--json", "--ftp-id", "NINECHARS"], "holds 8"),
+    (["settings", "init", "--json", "--header-code", "a\nb"], "printable ASCII"),
     (["settings", "show", "--json", "--force"], "belongs to 'settings init'"),
 ]
 
@@ -1146,6 +1147,242 @@ class SettingsPathTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         finally:
             ws.close()
+
+
+# A link at FTPQDA.CFG, and what each settings action does with it. The
+# link leads out of the working folder to "victim": a settings file, a file
+# of 14 bytes, or nothing. (what it leads to, action, exit status, words of
+# the output with {victim} for where it leads, what the name is afterwards,
+# the victim's bytes afterwards: None unchanged, else the header code now
+# in them, the JSON "action").
+LINK_VICTIMS = {
+    "settings file": lambda ws: ws.read("FTPQDA.CFG"),
+    "short file": lambda ws: b"fourteen bytes",
+    "missing file": lambda ws: None,
+}
+LINK_RUNS = [
+    ("settings file", ["show"], 0, "FTPQDA.CFG, a link to {victim}",
+     "link", None, "read"),
+    ("settings file", ["init"], 1,
+     "exists already: it is a link to {victim}; 'settings set' edits {victim}, "
+     "'settings init --force' replaces the link with a new file",
+     "link", None, "refused"),
+    ("settings file", ["init", "--force"], 0,
+     "FTPQDA.CFG was a link to {victim}; it is replaced by a new file, and "
+     "{victim} is left as it was", "file", None, "replaced"),
+    ("settings file", ["set", "--header-code", "QDA000077"], 0,
+     "FTPQDA.CFG is a link: {victim} was rewritten, the link kept",
+     "link", b"QDA000077", "target_rewritten"),
+    ("short file", ["show"], 1,
+     "is 14 bytes long; a settings file is one record of 2721 bytes "
+     "(FTPQDA.CFG is a link to {victim})", "link", None, "refused"),
+    ("short file", ["init"], 1, "exists already: it is a link to {victim};",
+     "link", None, "refused"),
+    ("short file", ["init", "--force"], 0,
+     "FTPQDA.CFG was a link to {victim}; it is replaced by a new file, and "
+     "{victim} is left as it was", "file", None, "replaced"),
+    ("short file", ["set", "--header-code", "QDA000077"], 1,
+     "is 14 bytes long", "link", None, "refused"),
+    ("missing file", ["show"], 1,
+     "is a link to {victim}, which does not exist: there are no settings to "
+     "show", "link", None, "refused"),
+    ("missing file", ["init"], 1,
+     "exists already: it is a link to {victim}, which does not exist; "
+     "'settings init --force' replaces the link with a new file",
+     "link", None, "refused"),
+    ("missing file", ["init", "--force"], 0,
+     "FTPQDA.CFG was a link to {victim}, which does not exist; it is replaced "
+     "by a new file, and nothing is made at {victim}", "file", None, "replaced"),
+    ("missing file", ["set", "--header-code", "QDA000077"], 1,
+     "is a link to {victim}, which does not exist: nothing is edited, and no "
+     "file is made there", "link", None, "refused"),
+]
+
+
+class SettingsLinkTest(unittest.TestCase):
+    """A link at FTPQDA.CFG: init --force replaces the link and never writes
+    through it; show and set read and rewrite the file it leads to, as the
+    module does; one that leads nowhere is neither shown nor edited. Each
+    says so, in text and in JSON."""
+
+    def run_on_link(self, leads_to, args, json_out):
+        """A fresh folder whose FTPQDA.CFG links to ../victim; the run, the
+        victim's path and its bytes before."""
+        ws = Workspace()
+        self.addCleanup(ws.close)
+        victim = os.path.join(ws.root, "victim")
+        before = LINK_VICTIMS[leads_to](ws)
+        if before is not None:
+            with open(victim, "wb") as f:
+                f.write(before)
+        os.remove(ws.path("FTPQDA.CFG"))
+        os.symlink("../victim", ws.path("FTPQDA.CFG"))
+        done = ws.run("settings", *args[:1], *(["--json"] if json_out else []),
+                      *args[1:])
+        return ws, done, os.path.realpath(victim), before
+
+    def test_each_action_on_each_link(self):
+        for leads_to, args, status, words, name_after, code, action in LINK_RUNS:
+            for json_out in (False, True):
+                with self.subTest(leads_to=leads_to, args=args, json=json_out):
+                    ws, done, victim, before = self.run_on_link(leads_to, args, json_out)
+                    self.assertEqual(done.returncode, status, done.stderr)
+                    if not json_out:
+                        said = (done.stdout + done.stderr).decode()
+                        self.assertIn(words.format(victim=victim), said)
+                    # The name: still the operator's link, or a new file.
+                    cfg = ws.path("FTPQDA.CFG")
+                    if name_after == "link":
+                        self.assertEqual(os.readlink(cfg), "../victim")
+                    else:
+                        self.assertTrue(stat.S_ISREG(os.lstat(cfg).st_mode))
+                        self.assertEqual(len(ws.read("FTPQDA.CFG")), SETTINGS_SIZE)
+                    # The file it led to: as it was, rewritten, or never made.
+                    if before is None:
+                        self.assertFalse(os.path.lexists(victim))
+                    elif code is None:
+                        with open(victim, "rb") as f:
+                            self.assertEqual(f.read(), before)
+                    else:
+                        with open(victim, "rb") as f:
+                            after = f.read()
+                        at, width = SETTINGS_FIELDS["header-code"]
+                        self.assertEqual(after[at:at + width], code)
+                        self.assertEqual(after[:at] + after[at + width:],
+                                         before[:at] + before[at + width:])
+                    if json_out:
+                        out = one_json_object(self, done)
+                        self.assertEqual(out["link"], {
+                            "target": victim, "dangling": before is None,
+                            "action": action})
+                        # The words as the error says them, or the notes.
+                        if status:
+                            self.assertIn(words.format(victim=victim), out["error"])
+                        elif action != "read":
+                            self.assertIn(words.format(victim=victim), out["notes"][0])
+
+    def test_verify_on_a_link_that_leads_nowhere_points_to_init_force(self):
+        ws, _, victim, _ = self.run_on_link("missing file", ["show"], False)
+        name = ws.write("A.TRN", transfer_file(3))
+        done = ws.run("verify", "--json", name)
+        out = json.loads(done.stdout)
+        self.assertEqual((done.returncode, out["result"]), (1, "E"), out)
+        self.assertIn(f"FTPQDA.CFG in {ws.dir} is a link to {victim}, which does "
+                      "not exist, so the module ran with blank settings (replace "
+                      "the link with a new file with 'vqrvfy settings init "
+                      "--force')", out["notes"])
+        self.assertFalse(os.path.lexists(victim))
+        # The advice holds: init --force replaces the link.
+        ws.run("settings", "init", "--force", "--ftp-id", FTP_ID, check=True)
+        self.assertTrue(stat.S_ISREG(os.lstat(ws.path("FTPQDA.CFG")).st_mode))
+        self.assertEqual(ws.run("verify", name).returncode, 0)
+
+    def test_a_replaced_link_leaves_a_file_of_the_runners_own(self):
+        # The file the link led to lends neither its mode nor its owner.
+        ws = Workspace()
+        self.addCleanup(ws.close)
+        victim = os.path.join(ws.root, "victim")
+        with open(victim, "wb") as f:
+            f.write(b"fourteen bytes")
+        os.chmod(victim, 0o604)
+        root = os.geteuid() == 0
+        if root:
+            os.chown(victim, 65534, 65534)
+        os.remove(ws.path("FTPQDA.CFG"))
+        os.symlink(victim, ws.path("FTPQDA.CFG"))
+        old = os.umask(0o022)
+        try:
+            ws.run("settings", "init", "--force", check=True)
+        finally:
+            os.umask(old)
+        st = os.lstat(ws.path("FTPQDA.CFG"))
+        self.assertEqual(stat.S_IMODE(st.st_mode), 0o644)
+        self.assertEqual(st.st_uid, os.geteuid())
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"fourteen bytes")
+        # What the run shows next is the new file, no link.
+        out = json.loads(ws.run("settings", "show", "--json", check=True).stdout)
+        self.assertIsNone(out["link"])
+        self.assertEqual(out["file-type-1"], "VQR Transfer")
+
+
+# Provider FTP IDs and the note on lower case. (value given to --ftp-id,
+# whether the note comes, the upper-case spelling it proposes)
+FTP_ID_CASES = [
+    ("prov0001", True, "PROV0001"),
+    ("Prov0001", True, "PROV0001"),
+    ("PROV0001", False, None),
+    ("P-0_1.ab", True, "P-0_1.AB"),
+    ("a b", True, "'A B'"),
+    ("12345678", False, None),
+]
+
+
+class FtpIdCaseTest(unittest.TestCase):
+    """An FTP ID with lower-case letters is stored and stamped as typed; the
+    command says so wherever it shows the ID."""
+
+    def setUp(self):
+        self.ws = Workspace()
+
+    def tearDown(self):
+        self.ws.close()
+
+    def test_set_init_and_show_say_it(self):
+        for value, noted, upper in FTP_ID_CASES:
+            for args in (["set"], ["init", "--force"], ["set", "--json"],
+                         ["show"]):
+                with self.subTest(value=value, args=args):
+                    if args == ["show"]:
+                        self.ws.run("settings", "set", "--ftp-id", value, check=True)
+                        done = self.ws.run("settings", "show")
+                    else:
+                        done = self.ws.run("settings", *args, "--ftp-id", value)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(self.ws.read("FTPQDA.CFG")[2265:2273],
+                                     value.encode().ljust(8))
+                    said = done.stdout.decode()
+                    note = noted and (f"the provider FTP ID '{value}' holds lower-case "
+                            "letters: the module matches it to the FEIN table's "
+                            f"IDs in upper case ('{upper.strip(chr(39))}') but "
+                            "stamps it into every record spelled as it is; "
+                            "store it as the table has it ('vqrvfy settings set "
+                            f"--ftp-id {upper}')")
+                    if "--json" in args:
+                        notes = one_json_object(self, done)["notes"]
+                        self.assertEqual(notes, [note] if noted else [])
+                    elif noted:
+                        self.assertIn("Note: " + note + "\n", said)
+                    else:
+                        self.assertNotIn("lower-case", said)
+
+    def test_verify_names_the_tables_spelling(self):
+        # (ID stored, the note's words or None)
+        cases = [
+            ("prov0001", "the provider FTP ID 'prov0001' holds lower-case "
+             "letters: the module matches it to the FEIN table's 'PROV0001' but "
+             "stamps it into every record spelled as it is; store it as the "
+             "table has it ('vqrvfy settings set --ftp-id PROV0001')"),
+            ("PROV0001", None),
+        ]
+        name = self.ws.write("A.TRN", transfer_file(3))
+        for stored, note in cases:
+            with self.subTest(stored=stored):
+                self.ws.run("settings", "set", "--ftp-id", stored, check=True)
+                done = self.ws.run("verify", "--json", name)
+                out = json.loads(done.stdout)
+                self.assertEqual((done.returncode, out["result"]), (0, "U"), out)
+                # The module stamps the ID as stored, into every record.
+                staged = self.ws.read("UPLOAD", "ZELKIFTP.TRN").split(b"\r\n")[:-1]
+                self.assertEqual({r[240:248] for r in staged if r[13:14] == b"D"},
+                                 {stored.encode()})
+                case_notes = [n for n in out["notes"] if "lower-case" in n]
+                self.assertEqual(case_notes, [note] if note else [])
+                text = self.ws.run("verify", name).stdout.decode()
+                if note:
+                    self.assertIn("Note: " + note + "\n", text)
+                else:
+                    self.assertNotIn("lower-case", text)
 
 
 CONTROL = re.compile(rb"[\x00-\x09\x0b-\x0c\x0e-\x1f\x7f]|\r(?!\n)|\xc2[\x80-\x9f]")

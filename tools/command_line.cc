@@ -149,7 +149,9 @@ constexpr CommandOption kOptions[] = {
      "waits for a key",
      TakeJson},
     {"--json", "", "", Scope::kSettings,
-     "show only: print the fields as one JSON object", TakeJson},
+     "print the fields (after an edit: as written), a link at FTPQDA.CFG and "
+     "the notes, or why there are none, as one JSON object",
+     TakeJson},
     {"--result", "", "", Scope::kInspect,
      "FILE is a result file (300-character records); default a transfer "
      "file (248)",
@@ -159,7 +161,9 @@ constexpr CommandOption kOptions[] = {
      "listed; the totals exact)",
      TakeJson},
     {"--force", "", "", Scope::kSettings,
-     "init only: replace an existing FTPQDA.CFG", TakeForce},
+     "init only: replace an existing FTPQDA.CFG; a link there is replaced "
+     "itself, never written through",
+     TakeForce},
 };
 
 // Every settings field the command names takes a value.
@@ -312,7 +316,6 @@ Error FinishInspect(ParseState* s) {
 Error SettingsMismatch(const CommandLine& cl) {
   const SettingsOptions& so = cl.settings;
   if (so.force && so.action != "init") return "--force belongs to 'settings init'";
-  if (cl.json && so.action != "show") return "--json belongs to 'settings show'";
   if (so.action == "show" && !so.fields.empty()) {
     return "'settings show' changes nothing; use 'settings set --" +
            so.fields[0].first + " VALUE'";

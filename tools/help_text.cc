@@ -74,8 +74,8 @@ constexpr char kInspectUsage[] = "vqrvfy inspect [--result] [--json] FILE\n";
 
 constexpr char kSettingsUsage[] =
     "vqrvfy [-C DIR] settings show [--json]\n"
-    "       vqrvfy [-C DIR] settings init [--force] [FIELD OPTIONS]\n"
-    "       vqrvfy [-C DIR] settings set FIELD OPTIONS\n";
+    "       vqrvfy [-C DIR] settings init [--force] [--json] [FIELD OPTIONS]\n"
+    "       vqrvfy [-C DIR] settings set [--json] FIELD OPTIONS\n";
 
 std::string Commands() {
   return "Commands:\n" +
@@ -123,7 +123,13 @@ std::string SettingsHelp() {
              "settings show|init|set: reads, creates or edits FTPQDA.CFG. init refuses\n"
              "to replace an existing file without --force. Every byte that the module\n"
              "does not own is kept by set. A value longer than its field, or with a\n"
-             "character that is not printable ASCII, is refused.\n") +
+             "character that is not printable ASCII, is refused. Where FTPQDA.CFG is a\n"
+             "link, show and set read and rewrite the file it leads to and keep the\n"
+             "link, as each verification does; init --force replaces the link itself\n"
+             "and leaves that file as it was. A link that leads to no file is neither\n"
+             "shown nor edited. Each says what it did with a link. A provider FTP ID\n"
+             "with lower-case letters gets a note: the module finds it in the FEIN\n"
+             "table in upper case but stamps it into every record as it is spelled.\n") +
          OptionEntries(Scope::kSettings) + "Fields:\n" + FieldEntries();
 }
 

@@ -10,12 +10,17 @@
 namespace vqrvfy::cli {
 
 int ReportError(int status, const std::string& message, bool json) {
+  return ReportError(status, message, json, Json::object());
+}
+
+int ReportError(int status, const std::string& message, bool json, const Json& more) {
   std::fprintf(stderr, "vqrvfy: %s\n", Visible(message).c_str());
   if (status == kExitUsage && !json) std::fputs("Try 'vqrvfy --help'.\n", stderr);
   if (json) {
     Json j;
     j["error"] = JsonText(message);
     j["exit_status"] = status;
+    for (const auto& [key, value] : more.items()) j[key] = value;
     PrintJson(j);
   }
   return status;

@@ -14,6 +14,8 @@ namespace vqrvfy::cli {
 // --help), and with json also {"error":MESSAGE,"exit_status":STATUS} on
 // stdout. Returns status.
 int ReportError(int status, const std::string& message, bool json);
+// The same, the JSON object carrying the keys of `more` after those two.
+int ReportError(int status, const std::string& message, bool json, const Json& more);
 
 // Prints value as one line of JSON on stdout.
 void PrintJson(const Json& value);

@@ -11,6 +11,7 @@
 #include "layout/paths.h"
 #include "settings/settings.h"
 #include "tools/dialogs.h"
+#include "tools/ftp_id_case.h"
 #include "tools/host_blocks.h"
 #include "tools/input_file.h"
 #include "tools/interrupt.h"
@@ -19,6 +20,7 @@
 #include "tools/regular_file.h"
 #include "tools/report.h"
 #include "tools/server.h"
+#include "tools/settings_link.h"
 #include "tools/staged_check.h"
 #include "tools/work_dir.h"
 #include "vqrvfy.h"
@@ -127,7 +129,13 @@ int CheckSettingsFile(bool json, Outcome* outcome) {
                                "is removed)",
                        json);
   }
-  if (no_settings) {
+  LinkAtName link = LookAtLink(outcome->work_dir + "/" + settings::kFileName);
+  if (no_settings && link.dangling) {
+    outcome->notes.push_back("FTPQDA.CFG in " + outcome->work_dir + " is a link to " +
+                             link.target + ", which does not exist, so the module ran "
+                             "with blank settings (replace the link with a new file "
+                             "with 'vqrvfy settings init --force')");
+  } else if (no_settings) {
     outcome->notes.push_back("there is no FTPQDA.CFG in " + outcome->work_dir +
                              ", so the module ran with blank settings (make one "
                              "with 'vqrvfy settings init')");
@@ -212,6 +220,9 @@ void CheckUpload(const std::string& input_path, Outcome* outcome) {
   if (in_table && expected != settings_after) {
     outcome->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
                              "the FEIN table gives the provider");
+  }
+  if (auto note = FtpIdCaseNote(settings_after, in_table)) {
+    outcome->notes.push_back(*note);
   }
   outcome->checked = true;
   outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);

@@ -272,6 +272,20 @@ class VerdictTest(unittest.TestCase):
         done = self.ws.run("verify", "elsewhere/ZELKIFTP.TRN")
         self.assertNotIn("the module wrote", done.stdout.decode())
 
+    def test_a_run_that_fails_part_way_leaves_no_earlier_upload_file(self):
+        unreadable = transfer_file(N)
+        unreadable[7] += "past the record"
+        cases = [("the provider is not found", transfer_file(N), ["OTHER001 987654321 00"]),
+                 ("record 8 cannot be read", unreadable, TABLE_LINES)]
+        for name, records, table in cases:
+            with self.subTest(name):
+                self.ws.write_table(TABLE_LINES)
+                self.assertEqual(self.verify(self.ws.write("GOOD.TRN", transfer_file(3)))[0], 0)
+                self.ws.write_table(table)
+                code, out = self.verify(self.ws.write("DATA.TRN", records))
+                self.assertEqual((code, out["result"]), (1, "E"))
+                self.assertEqual(os.listdir(self.ws.path("UPLOAD")), [])
+
     def test_a_failed_own_check_is_never_called_ready(self):
         records = transfer_file(N)
         records[5] = records[5][:100] + "\r" + records[5][101:]

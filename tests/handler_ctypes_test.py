@@ -114,6 +114,24 @@ class HandlerFromPython(unittest.TestCase):
         with open(self.ws.path("FEINTBL.FLE"), "rb") as f:
             self.assertEqual(f.read(), lines_bytes([f"{FTP_ID} 123456789 07"]))
 
+    def test_only_minus_8010_is_an_event_code(self):
+        # Other answers are no event for GS: the run goes on. 57526 is -8010
+        # cut to 16 bits, and must not end the process (this one).
+        os.environ["VQRVFY_DISPLAY"] = "log"
+        os.environ["VQRVFY_PAUSE_MS"] = "0"
+        for answer in (1, -1, 8010, 57526, -8010 - 65536, 2**31 - 1):
+            with self.subTest(answer=answer):
+                @Handler
+                def on_dialog(dialog, context):
+                    return answer
+
+                self.lib.VqrvfySetDialogHandler(on_dialog, None)
+                try:
+                    result = self.run_module(f"file://{self.ws.dir}/FEIN/")
+                finally:
+                    self.lib.VqrvfySetDialogHandler(Handler(), None)
+                self.assertEqual(result, "U")
+
     def test_version_is_the_projects(self):
         self.assertTrue(EXPECTED_VERSION, "VQRVFY_EXPECTED_VERSION is not set")
         self.assertEqual(self.lib.VqrvfyVersion(), EXPECTED_VERSION.encode())

@@ -34,6 +34,7 @@ class PosixSubject {
     if (folder_.empty() || ::chdir(folder_.c_str()) != 0) std::abort();
   }
   ~PosixSubject() {
+    if (umask_before_) ::umask(*umask_before_);
     for (const std::string& name : set_names_) ::unsetenv(name.c_str());
     if (::chdir(previous_.c_str()) != 0) std::abort();
     std::error_code ignored;
@@ -58,6 +59,11 @@ class PosixSubject {
     ::umask(mask);
     return mask;
   }
+  // For the test's length: the process's umask is given back at the end.
+  void SetUmask(uint32_t mask) {
+    mode_t before = ::umask(mode_t(mask));
+    if (!umask_before_) umask_before_ = before;
+  }
   bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
   bool MakeUnwritable(const std::string& dir) {
     unwritable_.push_back(dir);
@@ -74,6 +80,7 @@ class PosixSubject {
   std::string previous_;
   std::vector<std::string> set_names_;
   std::vector<std::string> unwritable_;  // given back their rights at the end
+  std::optional<mode_t> umask_before_;
 };
 
 // The in-memory platform, in a folder of its own.
@@ -94,6 +101,7 @@ class MemorySubject {
     else memory_.environment.erase(name);
   }
   uint32_t Umask() { return memory_.umask; }
+  void SetUmask(uint32_t mask) { memory_.umask = mask; }
   bool MakeFifo(const std::string&) { return false; }
   bool MakeUnwritable(const std::string&) { return false; }
   const char* NoFifos() const {

@@ -33,6 +33,7 @@ enum class Problem {
   kFeinTableNotRead,
   kProviderNotFound,
   kCountsDiffer,            // the trailers' count against the records
+  kAnotherCallRunning,      // a call made while another call of the process runs
 };
 
 struct Failure {

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """A working folder shared with other users and other runs: links planted at
-every name the module writes, runs killed halfway, two runs at once, and the
-files a run leaves behind. Real processes throughout: the vqrvfy command, the
-example host, and a process that holds the folder's lock file."""
+every name the module writes, runs killed halfway, two runs at once, hosts
+that hold the folder and fork, a second user after the first, and the files
+a run leaves behind. Real processes throughout: the vqrvfy command, the
+example host, a host driven step by step (tests/folder_host.c), a process
+that holds the folder's lock file, and the user nobody through setpriv."""
 
 import glob
 import json
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -22,6 +25,7 @@ from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
                          skip_or_fail_in_ci, transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
+FOLDER_HOST = os.environ.get("VQRVFY_FOLDER_HOST", "")
 
 # Another run, as the OS sees it: a process that holds VQRVFY.LCK with flock
 # until it is killed; it says "held" once it does.
@@ -39,6 +43,49 @@ def temporaries(folder):
     return sorted(n for n in os.listdir(folder) if ".tmp" in n or ".part" in n)
 
 
+class DrivenHost:
+    """tests/folder_host.c in its own process: each step a command line,
+    each answer a line (error lines first, for a run)."""
+
+    def __init__(self, cwd):
+        if not FOLDER_HOST:
+            skip_or_fail_in_ci("VQRVFY_FOLDER_HOST is not set")
+        self.process = subprocess.Popen(
+            [FOLDER_HOST], cwd=cwd, text=True, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, env=dict(os.environ, VQRVFY_PAUSE_MS="0"))
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
+
+    def verify(self, name, forking=False):
+        """The run's result code and its error dialogs' messages."""
+        self.process.stdin.write(("verify-forking " if forking else "verify ") + name + "\n")
+        self.process.stdin.flush()
+        errors = []
+        for line in self.process.stdout:
+            if line.startswith("result "):
+                return line.split()[1], errors
+            errors.append(line[len("error "):].rstrip("\n")
+                          .replace("\\r", "\r").replace("\\n", "\n"))
+        raise AssertionError("the host ended in the middle of a run")
+
+    def close(self):
+        """Ends the host and lets its children go."""
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+        self.process.stdout.close()
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 class SharedFolder(unittest.TestCase):
     def setUp(self):
         if not HOST_EXAMPLE:
@@ -51,6 +98,7 @@ class SharedFolder(unittest.TestCase):
             if p.poll() is None:
                 p.kill()
             p.wait()
+            p.stdout.close()
         self.ws.close()
 
     def hold(self):
@@ -274,6 +322,49 @@ class SharedFolder(unittest.TestCase):
         out, err = first.communicate(timeout=60)
         self.assertEqual(first.returncode, 0, err)
         self.assertEqual(json.loads(out)["result"], "U")
+
+    # --- hosts that hold the folder, and fork ----------------------------
+
+    def driven_host(self, cwd=None):
+        host = DrivenHost(cwd or self.ws.dir)
+        self.addCleanup(host.close)
+        return host
+
+    def test_a_release_frees_the_folder_though_a_forked_child_lives_on(self):
+        # A host's worker process forked without exec keeps a copy of every
+        # descriptor, the lock file's too: the host's release, and the end
+        # of the host's own run, must free the folder all the same.
+        self.ws.write("in.trn", transfer_file(3))
+        host = self.driven_host()
+        self.assertEqual(host.ask("hold"), "hold 0")
+        child = int(host.ask("fork").split()[1])
+        status, _, err = self.verify("in.trn")
+        self.assertEqual(status, 1)  # held: refused
+        self.assertIn("another verification is running", err.decode())
+        self.assertEqual(host.ask("release"), "ok")
+        self.assertTrue(alive(child))
+        status, out, err = self.verify("in.trn")
+        self.assertEqual((status, out.get("result")), (0, "U"), err)
+        # A child forked in the middle of the host's own run.
+        self.assertEqual(host.verify("in.trn", forking=True), ("U", []))
+        status, out, err = self.verify("in.trn")
+        self.assertEqual((status, out.get("result")), (0, "U"), err)
+        self.assertTrue(alive(child))
+
+    def test_a_hold_on_one_folder_lets_no_run_skip_the_lock_of_another(self):
+        self.ws.write("in.trn", transfer_file(3))
+        other = os.path.join(self.ws.root, "a")
+        os.mkdir(other)
+        host = self.driven_host(other)
+        self.assertEqual(host.ask("hold"), "hold 0")
+        holder = self.hold()  # another process holds the working folder
+        self.assertEqual(host.ask("cd " + self.ws.dir), "ok")
+        self.assertEqual(host.verify("in.trn"),
+                         ("E", [IN_USE + "\r\n\r\nTry again when it has finished."]))
+        self.assertFalse(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
+        holder.kill()
+        holder.wait()
+        self.assertEqual(host.verify("in.trn"), ("U", []))
 
     def test_twelve_runs_at_once_never_mix_their_files(self):
         # Two inputs of different sizes: a mix would show in the check.

@@ -98,13 +98,20 @@ set_target_properties(vqrvfy_handler_host PROPERTIES C_STANDARD 99 C_EXTENSIONS 
 add_test(NAME handler_host COMMAND vqrvfy_handler_host)
 set_tests_properties(handler_host PROPERTIES TIMEOUT 120 ENVIRONMENT "VQRVFY_PAUSE_MS=0")
 
+# A host in C driven line by line, for the shared folder's tests: holds,
+# releases, forks and runs as a test asks.
+add_executable(vqrvfy_folder_host tests/folder_host.c)
+target_link_libraries(vqrvfy_folder_host PRIVATE vqrvfy_shared)
+target_include_directories(vqrvfy_folder_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+set_target_properties(vqrvfy_folder_host PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
   foreach(suite cli_test tty_test shared_folder_test floors_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
-      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
+      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_FOLDER_HOST=$<TARGET_FILE:vqrvfy_folder_host>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
   endforeach()
   # A Python host's handler through ctypes, which cannot load a sanitizer
   # build's library: the C host above covers those builds.

@@ -21,8 +21,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
-                         HOST_EXAMPLE, TABLE_LINES, Workspace, lines_bytes,
-                         skip_or_fail_in_ci, transfer_file)
+                         HOST_EXAMPLE, TABLE_LINES, TABLE_NAME, Workspace,
+                         lines_bytes, skip_or_fail_in_ci, transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
 FOLDER_HOST = os.environ.get("VQRVFY_FOLDER_HOST", "")
@@ -394,6 +394,138 @@ class SharedFolder(unittest.TestCase):
         self.assertGreaterEqual(ran, 1)
         self.assertEqual(temporaries(self.ws.dir), [])
         self.assertEqual(temporaries(self.ws.path("UPLOAD")), [])
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class SecondUser(unittest.TestCase):
+    """A folder shared by two users: root's run first, with umask 077, then
+    the user nobody's, through setpriv. Where the second run cannot go on,
+    the command names what is in its way from the folder itself: owner,
+    mode, and what to do."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            skip_or_fail_in_ci("a second user needs root and setpriv")
+        binary = os.environ["VQRVFY_BIN"]
+        cls.command = NOBODY + [binary]
+        cls.copy = None
+        reachable = subprocess.run(cls.command + ["--version"], stdin=subprocess.DEVNULL,
+                                   capture_output=True).returncode == 0
+        if not reachable:
+            # The build is closed to nobody: a copy where everyone may run it.
+            cls.copy = tempfile.mkdtemp(prefix="vq-bin-")
+            os.chmod(cls.copy, 0o755)
+            for f in [binary, *glob.glob(os.path.join(os.path.dirname(binary),
+                                                      "libvqrvfy.so*"))]:
+                shutil.copy2(f, cls.copy)
+            cls.command = NOBODY + ["env", "LD_LIBRARY_PATH=" + cls.copy,
+                                    os.path.join(cls.copy, os.path.basename(binary))]
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.copy:
+            shutil.rmtree(cls.copy, ignore_errors=True)
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.addCleanup(self.ws.close)
+        os.chmod(self.ws.root, 0o755)
+        self.ws.write("in.trn", transfer_file(3))
+        for name in ("FTPQDA.CFG", "in.trn", os.path.join("FEIN", TABLE_NAME)):
+            os.chmod(self.ws.path(name), 0o644)
+        os.chmod(self.ws.path("FEIN"), 0o755)
+
+    def first_run(self):
+        old = os.umask(0o077)
+        try:
+            done = self.ws.run("verify", "--json", "in.trn")
+        finally:
+            os.umask(old)
+        self.assertEqual(json.loads(done.stdout)["result"], "U", done.stderr)
+
+    def second_run(self):
+        done = self.ws.run("verify", "--json", "in.trn", command=self.command)
+        return done.returncode, json.loads(done.stdout), done.stderr.decode()
+
+    def mode(self, *name):
+        return stat.S_IMODE(os.lstat(self.ws.path(*name)).st_mode)
+
+    def test_the_lock_a_first_run_made_with_umask_077_opens_for_the_next_user(self):
+        d = self.ws.dir
+        upload_closed = (f"UPLOAD/ in {d} belongs to root and has mode 0700: user nobody "
+                         f"may not create files in it; ask its owner to run "
+                         f"'chmod 777 {d}/UPLOAD' or use a folder of your own")
+        # The folder's mode; what the second run ends with once UPLOAD/ is
+        # opened to all, and why.
+        cases = [
+            (0o777, "U", None),
+            (0o1777, "E", f"{d}/FEINTBL.FLE belongs to root, and {d} has mode 1777: its "
+                          f"sticky bit lets only a file's owner replace it, so user nobody "
+                          f"may not; ask root to remove the file (or the folder's owner "
+                          f"to run 'chmod -t {d}') or use a folder of your own"),
+        ]
+        for folder_mode, then, why in cases:
+            with self.subTest(folder=oct(folder_mode)):
+                for name in ("VQRVFY.LCK", "FEINTBL.FLE"):
+                    if os.path.exists(self.ws.path(name)):
+                        os.unlink(self.ws.path(name))
+                shutil.rmtree(self.ws.path("UPLOAD"), ignore_errors=True)
+                os.chmod(d, folder_mode)
+                self.first_run()
+                status, out, err = self.second_run()
+                self.assertNotIn("cannot open the lock file", err)
+                self.assertEqual((status, out.get("result")), (1, "E"), err)
+                self.assertEqual(self.mode("VQRVFY.LCK"), 0o644)
+                self.assertEqual(self.mode("UPLOAD"), 0o700)
+                # The module's message as it was; the command's reason from
+                # the folder itself.
+                self.assertEqual(out["errors"], ["Upload Folder could not be created!\r\n\n"
+                                                 "(Possible Network Rights issue...)"])
+                diagnosis = out["diagnosis"]
+                self.assertEqual(diagnosis["text"], [upload_closed])
+                self.assertEqual(
+                    [diagnosis[k] for k in ("blocked_path", "blocked_owner",
+                                            "blocked_mode", "user")],
+                    [d + "/UPLOAD", "root", "0700", "nobody"])
+
+                os.chmod(self.ws.path("UPLOAD"), 0o777)
+                status, out, err = self.second_run()
+                self.assertEqual(out["result"], then, err)
+                if why:
+                    self.assertEqual(out["diagnosis"]["text"][-1], why)
+
+    def test_a_lock_file_the_user_may_not_open_is_named_with_its_owner_and_mode(self):
+        d = self.ws.dir
+        # What to set up; the reason the command gives.
+        cases = [
+            ("a lock file left 0600 by an older version", 0o1777, 0o600,
+             f"cannot open the lock file {d}/VQRVFY.LCK: Permission denied (VQRVFY.LCK "
+             f"in {d} belongs to root and has mode 0600: user nobody may not open it; "
+             f"ask its owner to run 'chmod 644 {d}/VQRVFY.LCK' or use a folder of your "
+             f"own)"),
+            ("no lock file yet, in a folder closed to the user", 0o755, None,
+             f"cannot open the lock file {d}/VQRVFY.LCK: Permission denied (the working "
+             f"folder {d} belongs to root and has mode 0755: user nobody may not create "
+             f"files in it; ask its owner to run 'chmod 777 {d}' or use a folder of "
+             f"your own)"),
+        ]
+        for name, folder_mode, lock_mode, reason in cases:
+            with self.subTest(name):
+                if os.path.exists(self.ws.path("VQRVFY.LCK")):
+                    os.unlink(self.ws.path("VQRVFY.LCK"))
+                if lock_mode is not None:
+                    os.close(os.open(self.ws.path("VQRVFY.LCK"), os.O_CREAT | os.O_RDONLY,
+                                     lock_mode))
+                    os.chmod(self.ws.path("VQRVFY.LCK"), lock_mode)
+                os.chmod(d, folder_mode)
+                status, out, err = self.second_run()
+                self.assertEqual((status, out), (1, {"error": reason, "exit_status": 1}))
+                self.assertIn(reason, err)
+                if lock_mode is not None:  # someone else's file keeps its mode
+                    self.assertEqual(self.mode("VQRVFY.LCK"), lock_mode)
 
 
 if __name__ == "__main__":

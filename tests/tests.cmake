@@ -69,7 +69,7 @@ add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc tests/staged_rea
                tools/sha256.cc tools/regular_file.cc
                tests/version_test.cc
                tools/command_line.cc tools/help_text.cc tools/outcome.cc
-               tools/diagnosis.cc tools/version.cc)
+               tools/diagnosis.cc tools/folder_access.cc tools/version.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
                       vqrvfy_cli_text OpenSSL::Crypto GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)

@@ -520,8 +520,9 @@ TYPED_TEST(PlatformContract, LockFileMadeHereIsReadableByAllWhateverTheUmask) {
   EXPECT_EQ(made->Identity(), again->Identity());
 }
 
-// A child forked without exec keeps a copy of the holder's open; the
-// holder's release frees the lock all the same.
+// A child forked without exec keeps a copy of the holder's open: the
+// holder's release frees the lock all the same, and the child letting go of
+// its copy (a second child here) leaves the holder's lock as it is.
 TYPED_TEST(PlatformContract, ReleasedLockIsFreeThoughAForkedChildKeepsTheOpen) {
   if constexpr (!std::is_same_v<TypeParam, PosixSubject>) {
     GTEST_SKIP() << "the in-memory platform is not shared with a child process";
@@ -542,12 +543,23 @@ TYPED_TEST(PlatformContract, ReleasedLockIsFreeThoughAForkedChildKeepsTheOpen) {
       ::_exit(0);
     }
     ::close(gate[0]);
+    pid_t letting_go = ::fork();
+    ASSERT_GE(letting_go, 0);
+    if (letting_go == 0) {
+      held.reset();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(letting_go, &status, 0), letting_go);
+    std::unique_ptr<LockFile> other;
+    ASSERT_EQ(Said(this->p->OpenLockFile("lock", &other)), "ok");
+    EXPECT_EQ(Said(other->TryLock()), Errno(EWOULDBLOCK));
+    other.reset();
     held.reset();
     std::unique_ptr<LockFile> next;
     ASSERT_EQ(Said(this->p->OpenLockFile("lock", &next)), "ok");
     EXPECT_EQ(Said(next->TryLock()), "ok");
     ::close(gate[1]);
-    int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
   }
 }

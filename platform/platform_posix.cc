@@ -134,9 +134,11 @@ class PosixLockFile final : public LockFile {
   PosixLockFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
   // Unlocked before it is closed: a child forked meanwhile holds a copy of
   // the descriptor, and a flock lasts while any copy is open, so a close
-  // alone would leave the folder locked until that child ends.
+  // alone would leave the folder locked until that child ends. Only by the
+  // process that took the lock: the lock is the open's, shared with such a
+  // child, and a child letting go of its copy must not free its parent's.
   ~PosixLockFile() override {
-    if (locked_) ::flock(fd_, LOCK_UN);
+    if (locked_by_ == ::getpid()) ::flock(fd_, LOCK_UN);
     ::close(fd_);
   }
 
@@ -146,7 +148,7 @@ class PosixLockFile final : public LockFile {
   IoResult TryLock() override {
     for (;;) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        locked_ = true;
+        locked_by_ = ::getpid();
         return IoResult::Ok();
       }
       if (errno != EINTR) return PosixError(errno);
@@ -160,7 +162,7 @@ class PosixLockFile final : public LockFile {
  private:
   int fd_;
   struct stat st_;
-  bool locked_ = false;
+  pid_t locked_by_ = 0;  // the process that took the lock, or none
 };
 
 // Readable by every user: a lock needs no more than a read-only open.

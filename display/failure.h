@@ -35,6 +35,7 @@ enum class Problem {
   kCountsDiffer,            // the trailers' count against the records
   kSettingsTooShort,        // FTPQDA.CFG holds less than its one record
   kDataFileIsRunFile,       // the data file is one the run removes or replaces
+  kAnotherCallRunning,      // a call made while another call of the process runs
 };
 
 struct Failure {

@@ -173,6 +173,16 @@ Failure FolderInUse() {
       .Nul();
 }
 
+Failure AnotherCallRunning() {
+  return Text(Problem::kAnotherCallRunning)
+      .Add("VERIFICATION ERROR: Another verification is running in this program!")
+      .Add(kCrLf2)
+      .Add("Try again when it has finished: the module takes one call at a time.")
+      .Add(kCrLf2)
+      .Add(kCannotVerify)
+      .Nul();
+}
+
 Failure FolderLockFailed(std::string_view os_text) {
   return Text(Problem::kFolderLockFailed)
       .Add("VERIFICATION ERROR: Folder lock VQRVFY.LCK could not be opened!")

@@ -37,6 +37,8 @@ Failure UploadRenameFailed(FileStatus status);
 // A second transfer run in a folder, and a lock file that cannot be opened.
 Failure FolderInUse();
 Failure FolderLockFailed(std::string_view os_text);
+// A call made while another call of the same process is running.
+Failure AnotherCallRunning();
 // A settings file longer than its one record would be cut by the rewrite.
 Failure SettingsTooLong(uint64_t size, uint64_t expected);
 // A settings file shorter than its one record holds no provider to stamp.

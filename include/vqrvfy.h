@@ -10,7 +10,11 @@
  *   outcome is TransferControl.ResultCode: ' ' (nothing to upload, no
  *   failure), 'U' (the upload file is ready; Folder and FileName name it) or
  *   'E' (the run failed; the operator has seen why).
- * - Calls are made one at a time; the module is not re-entrant.
+ * - Calls are made one at a time; the module is not re-entrant. A call made
+ *   while another runs (from a second thread, or from inside the dialog
+ *   handler) is refused and touches nothing the running call owns: it shows
+ *   no dialog (the running call has the display), sets ResultCode 'E' and
+ *   LogCount 0, and appends its reason to ReportText as lines.
  * - Files: the module works in the process's current directory: FTPQDA.CFG,
  *   FEINTBL.FLE and UPLOAD/ZELKIFTP.TRN. Each file it writes is written
  *   under a new temporary name beside it ("NAME.tmp-" and six characters)

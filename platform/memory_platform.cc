@@ -244,7 +244,10 @@ IoResult MemoryPlatform::WriteFile(const std::string& path,
   if (int error = Resolve(path, true, &abs)) return PosixError(error);
   NodePtr node = Find(abs);
   if (node && node->kind == Node::kFolder) return PosixError(EISDIR);
-  if (node == nullptr) node = Add(abs, Node::kFile, 0666);
+  if (node == nullptr) {
+    node = Add(abs, Node::kFile, 0644);
+    node->mode = 0644;  // whatever the umask, as fchmod leaves it
+  }
   node->bytes.assign(bytes);
   return IoResult::Ok();
 }
@@ -454,7 +457,10 @@ IoResult MemoryPlatform::OpenLockFile(const std::string& path,
   std::string abs;
   if (int error = Resolve(path, false, &abs)) return PosixError(error);
   NodePtr node = Find(abs);
-  if (node == nullptr) node = Add(abs, Node::kFile, 0666);
+  if (node == nullptr) {
+    node = Add(abs, Node::kFile, 0644);
+    node->mode = 0644;  // whatever the umask, as fchmod leaves it
+  }
   if (node->kind == Node::kLink) return PosixError(ELOOP);
   if (node->kind == Node::kFolder) return PosixError(EISDIR);
   lock->reset(new MemoryLockFile(node));

@@ -92,7 +92,9 @@ class WritableFile {
 };
 
 // An open lock file. The lock, once taken, lasts until the object is
-// destroyed or the process ends, however it ends.
+// destroyed or the process ends, however it ends. Destruction unlocks before
+// it closes, so a child process that kept a copy of the open (forked
+// without exec) does not keep the lock.
 class LockFile {
  public:
   virtual ~LockFile() = default;
@@ -161,7 +163,8 @@ class Platform {
   virtual IoResult ListFolder(const std::string& dir,
                               std::vector<std::string>* names) = 0;
   // Opens the lock file at `path`, creating it when missing; never through
-  // a link, never emptied.
+  // a link, never emptied. A file this call creates is readable by every
+  // user (0644) whatever the umask; one that exists keeps its mode.
   virtual IoResult OpenLockFile(const std::string& path,
                                 std::unique_ptr<LockFile>* lock) = 0;
 

@@ -34,6 +34,7 @@ class PosixSubject {
     if (folder_.empty() || ::chdir(folder_.c_str()) != 0) std::abort();
   }
   ~PosixSubject() {
+    if (umask_before_) ::umask(*umask_before_);
     for (const std::string& name : set_names_) ::unsetenv(name.c_str());
     if (::chdir(previous_.c_str()) != 0) std::abort();
     std::error_code ignored;
@@ -58,6 +59,11 @@ class PosixSubject {
     ::umask(mask);
     return mask;
   }
+  // For the test's length: the process's umask is given back at the end.
+  void SetUmask(uint32_t mask) {
+    mode_t before = ::umask(mode_t(mask));
+    if (!umask_before_) umask_before_ = before;
+  }
   bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
   void QueueSuffixes(const std::vector<std::string>& s) { QueueTemporarySuffixesForTests(s); }
   bool MakeUnwritable(const std::string& dir) {
@@ -75,6 +81,7 @@ class PosixSubject {
   std::string previous_;
   std::vector<std::string> set_names_;
   std::vector<std::string> unwritable_;  // given back their rights at the end
+  std::optional<mode_t> umask_before_;
 };
 
 // The in-memory platform, in a folder of its own.
@@ -95,6 +102,7 @@ class MemorySubject {
     else memory_.environment.erase(name);
   }
   uint32_t Umask() { return memory_.umask; }
+  void SetUmask(uint32_t mask) { memory_.umask = mask; }
   bool MakeFifo(const std::string&) { return false; }
   void QueueSuffixes(const std::vector<std::string>& s) {
     memory_.next_suffixes.insert(memory_.next_suffixes.end(), s.begin(), s.end());

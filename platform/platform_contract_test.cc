@@ -2,6 +2,8 @@
 // POSIX platform (in a fresh current folder per test) and against the
 // in-memory one, which must answer every case alike: the same outcome, the
 // same errno. Cases the in-memory one cannot show are skipped for it.
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <set>
 
@@ -511,6 +513,77 @@ TYPED_TEST(PlatformContract, LockFileIsTheFileWhateverNameReachedIt) {
   ASSERT_EQ(Said(this->p->OpenLockFile("dir/lock", &b)), "ok");
   EXPECT_NE(a->Identity(), b->Identity());
   EXPECT_EQ(Said(b->TryLock()), "ok");
+}
+
+// Every user of a shared folder must open the one lock file, whatever
+// umask its first run had; a lock file someone made keeps their mode.
+TYPED_TEST(PlatformContract, LockFileMadeHereIsReadableByAllWhateverTheUmask) {
+  this->subject.SetUmask(077);
+  std::string name;
+  std::unique_ptr<WritableFile> file;
+  ASSERT_EQ(Said(this->p->CreateTemporary("theirs.tmp-", 0600, &name, &file)), "ok");
+  ASSERT_EQ(Said(file->Close()), "ok");
+  ASSERT_EQ(Said(this->p->Rename(name, "theirs")), "ok");
+  std::unique_ptr<LockFile> made, found;
+  ASSERT_EQ(Said(this->p->OpenLockFile("made", &made)), "ok");
+  ASSERT_EQ(Said(this->p->OpenLockFile("theirs", &found)), "ok");
+  const struct {
+    const char* name;
+    uint32_t mode;
+  } cases[] = {{"made", 0644}, {"theirs", 0600}};
+  for (const auto& c : cases) {
+    FileInfo info;
+    ASSERT_EQ(Said(this->p->Inspect(c.name, false, &info)), "ok") << c.name;
+    EXPECT_EQ(info.mode & 07777, c.mode) << c.name;
+  }
+  // Made once: a second open of it changes nothing.
+  std::unique_ptr<LockFile> again;
+  ASSERT_EQ(Said(this->p->OpenLockFile("made", &again)), "ok");
+  EXPECT_EQ(made->Identity(), again->Identity());
+}
+
+// A child forked without exec keeps a copy of the holder's open: the
+// holder's release frees the lock all the same, and the child letting go of
+// its copy (a second child here) leaves the holder's lock as it is.
+TYPED_TEST(PlatformContract, ReleasedLockIsFreeThoughAForkedChildKeepsTheOpen) {
+  if constexpr (!std::is_same_v<TypeParam, PosixSubject>) {
+    GTEST_SKIP() << "the in-memory platform is not shared with a child process";
+  } else {
+    std::unique_ptr<LockFile> held;
+    ASSERT_EQ(Said(this->p->OpenLockFile("lock", &held)), "ok");
+    ASSERT_EQ(Said(held->TryLock()), "ok");
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Holds its copy until the parent closes the pipe.
+      ::close(gate[1]);
+      char c;
+      while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(gate[0]);
+    pid_t letting_go = ::fork();
+    ASSERT_GE(letting_go, 0);
+    if (letting_go == 0) {
+      held.reset();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(letting_go, &status, 0), letting_go);
+    std::unique_ptr<LockFile> other;
+    ASSERT_EQ(Said(this->p->OpenLockFile("lock", &other)), "ok");
+    EXPECT_EQ(Said(other->TryLock()), Errno(EWOULDBLOCK));
+    other.reset();
+    held.reset();
+    std::unique_ptr<LockFile> next;
+    ASSERT_EQ(Said(this->p->OpenLockFile("lock", &next)), "ok");
+    EXPECT_EQ(Said(next->TryLock()), "ok");
+    ::close(gate[1]);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+  }
 }
 
 TYPED_TEST(PlatformContract, LockFileRefusesLinksAndFolders) {

@@ -144,14 +144,25 @@ class PosixWritableFile final : public WritableFile {
 class PosixLockFile final : public LockFile {
  public:
   PosixLockFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
-  ~PosixLockFile() override { ::close(fd_); }
+  // Unlocked before it is closed: a child forked meanwhile holds a copy of
+  // the descriptor, and a flock lasts while any copy is open, so a close
+  // alone would leave the folder locked until that child ends. Only by the
+  // process that took the lock: the lock is the open's, shared with such a
+  // child, and a child letting go of its copy must not free its parent's.
+  ~PosixLockFile() override {
+    if (locked_by_ == ::getpid()) ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
 
   // flock, not fcntl: an fcntl lock would go when any other descriptor of
   // the file in this process is closed, such as the one a second look at
   // the lock opens.
   IoResult TryLock() override {
     for (;;) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return IoResult::Ok();
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        locked_by_ = ::getpid();
+        return IoResult::Ok();
+      }
       if (errno != EINTR) return PosixError(errno);
     }
   }
@@ -163,7 +174,33 @@ class PosixLockFile final : public LockFile {
  private:
   int fd_;
   struct stat st_;
+  pid_t locked_by_ = 0;  // the process that took the lock, or none
 };
+
+// Readable by every user: a lock needs no more than a read-only open.
+constexpr mode_t kLockFileMode = 0644;
+
+// Opens the lock file read-only, never through a link, and says whether
+// this call created it. Read-only: a lock needs no more, and a folder the
+// runner may not write can still hold a lock file someone made for it.
+// O_NONBLOCK keeps a planted FIFO from hanging the run. -1 with errno on
+// failure.
+int OpenOrCreateLockFile(const std::string& path, bool* created) {
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  // A name removed between the two opens is tried again, a few times.
+  for (int tries = 0; tries < 8; ++tries) {
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, kLockFileMode);
+    if (fd >= 0) {
+      *created = true;
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return -1;
+    fd = ::open(path.c_str(), kFlags);
+    if (fd >= 0 || (errno != ENOENT && errno != EINTR)) return fd;
+  }
+  return -1;
+}
 
 class PosixPlatform final : public Platform {
  public:
@@ -308,17 +345,19 @@ class PosixPlatform final : public Platform {
 
   IoResult OpenLockFile(const std::string& path,
                         std::unique_ptr<LockFile>* lock) override {
-    // Read-only: a lock needs no more, and a folder the runner may not write
-    // can still hold a lock file someone made for it. O_NONBLOCK keeps a
-    // planted FIFO from hanging the run.
-    int fd = ::open(path.c_str(),
-                    O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    bool created = false;
+    int fd = OpenOrCreateLockFile(path, &created);
     if (fd < 0) return PosixError(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
       return {IoCode::kNotRegular, EISDIR};
     }
+    // Every user of a shared folder opens the same lock file, whatever
+    // umask its first run had. Only a file this call made is changed: one
+    // someone else made keeps the mode they gave it. A file system that
+    // keeps no modes (FAT, some shares) refuses; the lock works all the same.
+    if (created) (void)::fchmod(fd, kLockFileMode);
     lock->reset(new PosixLockFile(fd, st));
     return IoResult::Ok();
   }

@@ -133,15 +133,26 @@ class WindowsLockFile final : public LockFile {
  public:
   WindowsLockFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info)
       : h_(h), info_(info) {}
-  ~WindowsLockFile() override { ::CloseHandle(h_); }
+  // Unlocked before it is closed: Windows frees a lock left at close only
+  // when it gets round to it, and a duplicate of the handle (one a child
+  // inherited, say) would keep it until then.
+  ~WindowsLockFile() override {
+    if (locked_) {
+      OVERLAPPED at = {};
+      ::UnlockFileEx(h_, 0, 1, 0, &at);
+    }
+    ::CloseHandle(h_);
+  }
 
   IoResult TryLock() override {
+    if (locked_) return IoResult::Ok();  // as flock, the same open may take it again
     OVERLAPPED at = {};
     if (!::LockFileEx(h_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
                       0, 1, 0, &at)) {
       DWORD error = ::GetLastError();
       return WindowsError(error == ERROR_IO_PENDING ? ERROR_LOCK_VIOLATION : error);
     }
+    locked_ = true;
     return IoResult::Ok();
   }
 
@@ -150,6 +161,7 @@ class WindowsLockFile final : public LockFile {
  private:
   HANDLE h_;
   BY_HANDLE_FILE_INFORMATION info_;
+  bool locked_ = false;
 };
 
 class WindowsPlatform final : public Platform {

@@ -10,6 +10,7 @@
 #include "display/panels.h"
 #include "fein/ftp_client.h"
 #include "recfile/pending_temporaries.h"
+#include "run/call_guard.h"
 #include "run/folder_lock.h"
 #include "run/module.h"
 #include "vqrvfy.h"
@@ -38,7 +39,15 @@ extern "C" {
 VQRVFY_EXPORT void VQRVFY_CALL VQRVFY(void* transferControl, void* hostStatus,
                                       void* reportText) {
   if (!transferControl || !hostStatus || !reportText) return;
+  // Taken before anything else: a call that overlaps a running one must
+  // leave everything that call owns as it is.
+  vqrvfy::CallGuard guard;
   try {
+    vqrvfy::HostView host(transferControl, hostStatus, reportText);
+    if (!guard.held()) {
+      vqrvfy::RefuseOverlappingCall(host);
+      return;
+    }
     vqrvfy::Module& m = vqrvfy::ProcessModule();
     m.services.pause_ms = vqrvfy::PauseFromEnvironment();
     m.Call(transferControl, hostStatus, reportText);

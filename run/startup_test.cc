@@ -238,6 +238,27 @@ TEST(FolderLock, TheHostsOwnHoldLetsItsRunsGoAhead) {
   ReleaseFolder();
 }
 
+// The host's hold is on one folder's lock file: in any other folder its
+// runs take that folder's lock like anyone's.
+TEST(FolderLock, AHoldOnOneFolderLetsNoRunSkipTheLockOfAnother) {
+  ScratchFolder held_by_the_host;
+  ASSERT_EQ(HoldFolder(Platform::Default()), kHeld);
+  {
+    ScratchFolder held_by_another;
+    std::unique_ptr<LockFile> other;
+    ASSERT_TRUE(Platform::Default()->OpenLockFile("VQRVFY.LCK", &other).ok());
+    ASSERT_TRUE(other->TryLock().ok());
+    TestModule t;
+    std::vector<std::string> errors = RunIn(t, '1');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Another verification is running in this folder!"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(t.platform.created_dirs.empty());
+  }
+  ReleaseFolder();
+}
+
 TEST(FolderLock, ALockFileThatIsNotAPlainFileRefusesTheRun) {
   const struct {
     const char* name;

@@ -117,8 +117,10 @@ class Workspace:
             return f.read()
 
     def run(self, *args, env=None, check=False, cwd=None, timeout=120,
-            stdout=subprocess.PIPE):
-        """Runs vqrvfy with no terminal; env values of None are unset."""
+            stdout=subprocess.PIPE, command=None):
+        """Runs vqrvfy with no terminal; env values of None are unset.
+        command: how to start it, in place of [VQRVFY] (as another user,
+        say)."""
         full_env = dict(os.environ)
         full_env.pop("VQRVFY_FTP_PASSWORD", None)
         full_env.pop("NETRC", None)
@@ -127,7 +129,7 @@ class Workspace:
         full_env["HOME"] = self.root  # no netrc of the machine's user
         full_env.update(env or {})
         full_env = {k: v for k, v in full_env.items() if v is not None}
-        done = subprocess.run([VQRVFY, *args], cwd=cwd or self.dir,
+        done = subprocess.run([*(command or [VQRVFY]), *args], cwd=cwd or self.dir,
                               env=full_env, stdin=subprocess.DEVNULL,
                               stdout=stdout, stderr=subprocess.PIPE,
                               timeout=timeout)

@@ -226,29 +226,34 @@ typedef struct Blocks {
   char report[VQRVFY_REPORT_TEXT_SIZE];
 } Blocks;
 
-/* Verifies in.dat of `records` lines over a session on `url`; returns the
- * result code. */
-static char RunTransfer(const char *url, const char *user, const char *password,
-                        int records) {
-  Blocks b;
-  memset(&b, ' ', sizeof b);
-  b.report[0] = '\0';
-  b.tc[VQRVFY_TC_MODE] = '1';
-  b.tc[VQRVFY_TC_FILE_TYPE] = '1';
-  snprintf((char *)b.tc + VQRVFY_TC_FOLDER, 100, "%.99s", folder);
-  snprintf((char *)b.tc + VQRVFY_TC_FILE_NAME, 20, "%s", "in.dat");
+/* Verifies in.dat of `records` lines over a session on `url` with the
+ * blocks b, blank but for what the host asks; returns the result code. */
+static char RunTransferIn(Blocks *b, const char *url, const char *user,
+                          const char *password, int records) {
+  memset(b, ' ', sizeof *b);
+  b->report[0] = '\0';
+  b->tc[VQRVFY_TC_MODE] = '1';
+  b->tc[VQRVFY_TC_FILE_TYPE] = '1';
+  snprintf((char *)b->tc + VQRVFY_TC_FOLDER, 100, "%.99s", folder);
+  snprintf((char *)b->tc + VQRVFY_TC_FILE_NAME, 20, "%s", "in.dat");
   char size[16];
   snprintf(size, sizeof size, "%08d", records * RECORD_LINE);
-  memcpy(b.tc + VQRVFY_TC_FILE_SIZE, size, 8);
+  memcpy(b->tc + VQRVFY_TC_FILE_SIZE, size, 8);
   int32_t session = FtpOpenSession(url, user, password, 0);
   Check(session >= 1, "FtpOpenSession(%s) gave %d", url, (int)session);
   unsigned char le[4] = {(unsigned char)session, (unsigned char)(session >> 8),
                          (unsigned char)(session >> 16),
                          (unsigned char)(session >> 24)};
-  memcpy(b.tc + VQRVFY_TC_FTP_SESSION, le, 4);
-  VQRVFY(b.tc, b.hs, b.report);
+  memcpy(b->tc + VQRVFY_TC_FTP_SESSION, le, 4);
+  VQRVFY(b->tc, b->hs, b->report);
   FtpCloseSession(session);
-  return (char)b.tc[VQRVFY_TC_RESULT_CODE];
+  return (char)b->tc[VQRVFY_TC_RESULT_CODE];
+}
+
+static char RunTransfer(const char *url, const char *user, const char *password,
+                        int records) {
+  Blocks b;
+  return RunTransferIn(&b, url, user, password, records);
 }
 
 static void FeinUrl(char *out, size_t n) { snprintf(out, n, "file://%s/FEIN/", folder); }
@@ -587,6 +592,117 @@ static void EndProcessAnswer(void) {
   }
 }
 
+/* Two calls at once, which hosts must not make: a call from a second
+ * thread while the first waits in its FETCH notice, and one from inside
+ * the handler itself. Each is refused in its own blocks alone ('E',
+ * LogCount 0, the reason after the host's text in ReportText) with no
+ * dialog, and leaves the running call's state alone: the first call ends
+ * 'U', and ten calls one at a time afterwards all end 'U'. */
+typedef struct Overlap {
+  pthread_mutex_t lock;
+  pthread_cond_t changed;
+  int inside;          /* the first call waits in its FETCH notice */
+  int second_returned; /* the second thread's call is back */
+  int error_dialogs;
+  Blocks nested;       /* the call made from inside the handler */
+  char nested_result;
+  char first_result;
+  char url[600];
+} Overlap;
+
+static const char kRefusal[] =
+    "VERIFICATION ERROR: Another verification is running in this program!\r\n\r\n"
+    "Try again when it has finished: the module takes one call at a time.\r\n\r\n"
+    "Verification cannot be completed!\r\n";
+
+static int32_t VQRVFY_CALL HoldInFetch(const VqrvfyDialog *d, void *context) {
+  Overlap *o = context;
+  if (d->panel && strcmp(d->panel, "FTPERROR") == 0) ++o->error_dialogs;
+  if (!d->panel || strcmp(d->panel, "FETCH") != 0 || o->inside) return 0;
+  o->nested_result = RunTransferIn(&o->nested, o->url, "", "", DATA_RECORDS + 2);
+  pthread_mutex_lock(&o->lock);
+  o->inside = 1;
+  pthread_cond_broadcast(&o->changed);
+  while (!o->second_returned) pthread_cond_wait(&o->changed, &o->lock);
+  pthread_mutex_unlock(&o->lock);
+  return 0;
+}
+
+static void *FirstCall(void *context) {
+  Overlap *o = context;
+  o->first_result = RunTransfer(o->url, "", "", DATA_RECORDS + 2);
+  return NULL;
+}
+
+/* The blocks a refused call left: 'E', LogCount 0, the host's text and
+ * then the reason. */
+static void CheckRefused(const char *which, char result, const Blocks *b,
+                         const char *host_text) {
+  Check(result == 'E', "%s: result code '%c'", which, result);
+  Check(b->tc[VQRVFY_TC_LOG_COUNT] == 0 && b->tc[VQRVFY_TC_LOG_COUNT + 1] == 0,
+        "%s: LogCount %d", which,
+        b->tc[VQRVFY_TC_LOG_COUNT] | b->tc[VQRVFY_TC_LOG_COUNT + 1] << 8);
+  size_t n = strlen(host_text);
+  Check(strncmp(b->report, host_text, n) == 0 && strcmp(b->report + n, kRefusal) == 0,
+        "%s: ReportText holds \"%.300s\"", which, b->report);
+}
+
+static void OverlappingCalls(void) {
+  EnterFolder("overlapping");
+  WriteTransferFile(DATA_RECORDS);
+  static Overlap o;
+  memset(&o, 0, sizeof o);
+  pthread_mutex_init(&o.lock, NULL);
+  pthread_cond_init(&o.changed, NULL);
+  FeinUrl(o.url, sizeof o.url);
+  VqrvfySetDialogHandler(HoldInFetch, &o);
+  pthread_t first;
+  if (pthread_create(&first, NULL, FirstCall, &o) != 0) {
+    printf("FAIL setup: pthread_create\n");
+    exit(1);
+  }
+  pthread_mutex_lock(&o.lock);
+  while (!o.inside) pthread_cond_wait(&o.changed, &o.lock);
+  pthread_mutex_unlock(&o.lock);
+
+  /* The second call: the host's own text and log count in its blocks. */
+  Blocks second;
+  memset(&second, ' ', sizeof second);
+  second.tc[VQRVFY_TC_MODE] = '1';
+  second.tc[VQRVFY_TC_FILE_TYPE] = '1';
+  snprintf((char *)second.tc + VQRVFY_TC_FOLDER, 100, "%.99s", folder);
+  snprintf((char *)second.tc + VQRVFY_TC_FILE_NAME, 20, "%s", "in.dat");
+  memcpy(second.tc + VQRVFY_TC_FILE_SIZE, "00009250", 8);
+  second.tc[VQRVFY_TC_LOG_COUNT] = 7;
+  second.tc[VQRVFY_TC_LOG_COUNT + 1] = 0;
+  static const char kHostText[] = "the host's own text\r\n";
+  memcpy(second.report, kHostText, sizeof kHostText);
+  VQRVFY(second.tc, second.hs, second.report);
+  char second_result = (char)second.tc[VQRVFY_TC_RESULT_CODE];
+
+  pthread_mutex_lock(&o.lock);
+  o.second_returned = 1;
+  pthread_cond_broadcast(&o.changed);
+  pthread_mutex_unlock(&o.lock);
+  pthread_join(first, NULL);
+  VqrvfySetDialogHandler(NULL, NULL);
+
+  CheckRefused("the second thread's call", second_result, &second, kHostText);
+  CheckRefused("the call from inside the handler", o.nested_result, &o.nested, "");
+  Check(o.error_dialogs == 0, "%d error dialogs shown", o.error_dialogs);
+  Check(o.first_result == 'U', "the running call ended '%c'", o.first_result);
+  for (int i = 1; i <= 10; ++i) {
+    char result = RunTransfer(o.url, "", "", DATA_RECORDS + 2);
+    Check(result == 'U', "call %d one at a time afterwards ended '%c'", i, result);
+  }
+  char *record = ReadFile("gs.jsonl");
+  Check(strstr(record, "FTPERROR") == NULL, "an error dialog was shown: %.500s",
+        strstr(record, "FTPERROR") ? strstr(record, "FTPERROR") : "");
+  free(record);
+  pthread_cond_destroy(&o.changed);
+  pthread_mutex_destroy(&o.lock);
+}
+
 static void Version(void) {
   scenario = "version";
   const char *v = VqrvfyVersion();
@@ -625,6 +741,7 @@ int main(void) {
       {"server named without credentials", ServerWithoutCredentials},
       {"exported GS", ExportedGs},
       {"-8010 ends the process", EndProcessAnswer},
+      {"a call while another runs is refused alone", OverlappingCalls},
       {"version", Version},
   };
   int passed = 0, failed = 0;

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """A working folder shared with other users and other runs: links planted at
-every name the module writes, runs killed halfway, two runs at once, and the
-files a run leaves behind. Real processes throughout: the vqrvfy command, the
-example host, and a process that holds the folder's lock file."""
+every name the module writes, runs killed halfway, two runs at once, hosts
+that hold the folder and fork, a second user after the first, and the files
+a run leaves behind. Real processes throughout: the vqrvfy command, the
+example host, a host driven step by step (tests/folder_host.c), a process
+that holds the folder's lock file, and the user nobody through setpriv."""
 
 import glob
 import json
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -18,10 +21,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
-                         HOST_EXAMPLE, TABLE_LINES, Workspace, lines_bytes,
-                         skip_or_fail_in_ci, transfer_file)
+                         HOST_EXAMPLE, TABLE_LINES, TABLE_NAME, Workspace,
+                         lines_bytes, skip_or_fail_in_ci, transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
+FOLDER_HOST = os.environ.get("VQRVFY_FOLDER_HOST", "")
 
 # Another run, as the OS sees it: a process that holds VQRVFY.LCK with flock
 # until it is killed; it says "held" once it does.
@@ -39,6 +43,49 @@ def temporaries(folder):
     return sorted(n for n in os.listdir(folder) if ".tmp" in n or ".part" in n)
 
 
+class DrivenHost:
+    """tests/folder_host.c in its own process: each step a command line,
+    each answer a line (error lines first, for a run)."""
+
+    def __init__(self, cwd):
+        if not FOLDER_HOST:
+            skip_or_fail_in_ci("VQRVFY_FOLDER_HOST is not set")
+        self.process = subprocess.Popen(
+            [FOLDER_HOST], cwd=cwd, text=True, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, env=dict(os.environ, VQRVFY_PAUSE_MS="0"))
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().strip()
+
+    def verify(self, name, forking=False):
+        """The run's result code and its error dialogs' messages."""
+        self.process.stdin.write(("verify-forking " if forking else "verify ") + name + "\n")
+        self.process.stdin.flush()
+        errors = []
+        for line in self.process.stdout:
+            if line.startswith("result "):
+                return line.split()[1], errors
+            errors.append(line[len("error "):].rstrip("\n")
+                          .replace("\\r", "\r").replace("\\n", "\n"))
+        raise AssertionError("the host ended in the middle of a run")
+
+    def close(self):
+        """Ends the host and lets its children go."""
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+        self.process.stdout.close()
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 class SharedFolder(unittest.TestCase):
     def setUp(self):
         if not HOST_EXAMPLE:
@@ -51,6 +98,7 @@ class SharedFolder(unittest.TestCase):
             if p.poll() is None:
                 p.kill()
             p.wait()
+            p.stdout.close()
         self.ws.close()
 
     def hold(self):
@@ -278,6 +326,49 @@ class SharedFolder(unittest.TestCase):
         self.assertEqual(first.returncode, 0, err)
         self.assertEqual(json.loads(out)["result"], "U")
 
+    # --- hosts that hold the folder, and fork ----------------------------
+
+    def driven_host(self, cwd=None):
+        host = DrivenHost(cwd or self.ws.dir)
+        self.addCleanup(host.close)
+        return host
+
+    def test_a_release_frees_the_folder_though_a_forked_child_lives_on(self):
+        # A host's worker process forked without exec keeps a copy of every
+        # descriptor, the lock file's too: the host's release, and the end
+        # of the host's own run, must free the folder all the same.
+        self.ws.write("in.trn", transfer_file(3))
+        host = self.driven_host()
+        self.assertEqual(host.ask("hold"), "hold 0")
+        child = int(host.ask("fork").split()[1])
+        status, _, err = self.verify("in.trn")
+        self.assertEqual(status, 1)  # held: refused
+        self.assertIn("another verification is running", err.decode())
+        self.assertEqual(host.ask("release"), "ok")
+        self.assertTrue(alive(child))
+        status, out, err = self.verify("in.trn")
+        self.assertEqual((status, out.get("result")), (0, "U"), err)
+        # A child forked in the middle of the host's own run.
+        self.assertEqual(host.verify("in.trn", forking=True), ("U", []))
+        status, out, err = self.verify("in.trn")
+        self.assertEqual((status, out.get("result")), (0, "U"), err)
+        self.assertTrue(alive(child))
+
+    def test_a_hold_on_one_folder_lets_no_run_skip_the_lock_of_another(self):
+        self.ws.write("in.trn", transfer_file(3))
+        other = os.path.join(self.ws.root, "a")
+        os.mkdir(other)
+        host = self.driven_host(other)
+        self.assertEqual(host.ask("hold"), "hold 0")
+        holder = self.hold()  # another process holds the working folder
+        self.assertEqual(host.ask("cd " + self.ws.dir), "ok")
+        self.assertEqual(host.verify("in.trn"),
+                         ("E", [IN_USE + "\r\n\r\nTry again when it has finished."]))
+        self.assertFalse(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
+        holder.kill()
+        holder.wait()
+        self.assertEqual(host.verify("in.trn"), ("U", []))
+
     def test_twelve_runs_at_once_never_mix_their_files(self):
         # Two inputs of different sizes: a mix would show in the check.
         self.ws.write("a.trn", transfer_file(20000))
@@ -306,6 +397,138 @@ class SharedFolder(unittest.TestCase):
         self.assertGreaterEqual(ran, 1)
         self.assertEqual(temporaries(self.ws.dir), [])
         self.assertEqual(temporaries(self.ws.path("UPLOAD")), [])
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class SecondUser(unittest.TestCase):
+    """A folder shared by two users: root's run first, with umask 077, then
+    the user nobody's, through setpriv. Where the second run cannot go on,
+    the command names what is in its way from the folder itself: owner,
+    mode, and what to do."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            skip_or_fail_in_ci("a second user needs root and setpriv")
+        binary = os.environ["VQRVFY_BIN"]
+        cls.command = NOBODY + [binary]
+        cls.copy = None
+        reachable = subprocess.run(cls.command + ["--version"], stdin=subprocess.DEVNULL,
+                                   capture_output=True).returncode == 0
+        if not reachable:
+            # The build is closed to nobody: a copy where everyone may run it.
+            cls.copy = tempfile.mkdtemp(prefix="vq-bin-")
+            os.chmod(cls.copy, 0o755)
+            for f in [binary, *glob.glob(os.path.join(os.path.dirname(binary),
+                                                      "libvqrvfy.so*"))]:
+                shutil.copy2(f, cls.copy)
+            cls.command = NOBODY + ["env", "LD_LIBRARY_PATH=" + cls.copy,
+                                    os.path.join(cls.copy, os.path.basename(binary))]
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.copy:
+            shutil.rmtree(cls.copy, ignore_errors=True)
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.addCleanup(self.ws.close)
+        os.chmod(self.ws.root, 0o755)
+        self.ws.write("in.trn", transfer_file(3))
+        for name in ("FTPQDA.CFG", "in.trn", os.path.join("FEIN", TABLE_NAME)):
+            os.chmod(self.ws.path(name), 0o644)
+        os.chmod(self.ws.path("FEIN"), 0o755)
+
+    def first_run(self):
+        old = os.umask(0o077)
+        try:
+            done = self.ws.run("verify", "--json", "in.trn")
+        finally:
+            os.umask(old)
+        self.assertEqual(json.loads(done.stdout)["result"], "U", done.stderr)
+
+    def second_run(self):
+        done = self.ws.run("verify", "--json", "in.trn", command=self.command)
+        return done.returncode, json.loads(done.stdout), done.stderr.decode()
+
+    def mode(self, *name):
+        return stat.S_IMODE(os.lstat(self.ws.path(*name)).st_mode)
+
+    def test_the_lock_a_first_run_made_with_umask_077_opens_for_the_next_user(self):
+        d = self.ws.dir
+        upload_closed = (f"UPLOAD/ in {d} belongs to root and has mode 0700: user nobody "
+                         f"may not create files in it; ask its owner to run "
+                         f"'chmod 777 {d}/UPLOAD' or use a folder of your own")
+        # The folder's mode; what the second run ends with once UPLOAD/ is
+        # opened to all, and why.
+        cases = [
+            (0o777, "U", None),
+            (0o1777, "E", f"{d}/FEINTBL.FLE belongs to root, and {d} has mode 1777: its "
+                          f"sticky bit lets only a file's owner replace it, so user nobody "
+                          f"may not; ask root to remove the file (or the folder's owner "
+                          f"to run 'chmod -t {d}') or use a folder of your own"),
+        ]
+        for folder_mode, then, why in cases:
+            with self.subTest(folder=oct(folder_mode)):
+                for name in ("VQRVFY.LCK", "FEINTBL.FLE"):
+                    if os.path.exists(self.ws.path(name)):
+                        os.unlink(self.ws.path(name))
+                shutil.rmtree(self.ws.path("UPLOAD"), ignore_errors=True)
+                os.chmod(d, folder_mode)
+                self.first_run()
+                status, out, err = self.second_run()
+                self.assertNotIn("cannot open the lock file", err)
+                self.assertEqual((status, out.get("result")), (1, "E"), err)
+                self.assertEqual(self.mode("VQRVFY.LCK"), 0o644)
+                self.assertEqual(self.mode("UPLOAD"), 0o700)
+                # The module's message as it was; the command's reason from
+                # the folder itself.
+                self.assertEqual(out["errors"], ["Upload Folder could not be created!\r\n\n"
+                                                 "(Possible Network Rights issue...)"])
+                diagnosis = out["diagnosis"]
+                self.assertEqual(diagnosis["text"], [upload_closed])
+                self.assertEqual(
+                    [diagnosis[k] for k in ("blocked_path", "blocked_owner",
+                                            "blocked_mode", "user")],
+                    [d + "/UPLOAD", "root", "0700", "nobody"])
+
+                os.chmod(self.ws.path("UPLOAD"), 0o777)
+                status, out, err = self.second_run()
+                self.assertEqual(out["result"], then, err)
+                if why:
+                    self.assertEqual(out["diagnosis"]["text"][-1], why)
+
+    def test_a_lock_file_the_user_may_not_open_is_named_with_its_owner_and_mode(self):
+        d = self.ws.dir
+        # What to set up; the reason the command gives.
+        cases = [
+            ("a lock file left 0600 by an older version", 0o1777, 0o600,
+             f"cannot open the lock file {d}/VQRVFY.LCK: Permission denied (VQRVFY.LCK "
+             f"in {d} belongs to root and has mode 0600: user nobody may not open it; "
+             f"ask its owner to run 'chmod 644 {d}/VQRVFY.LCK' or use a folder of your "
+             f"own)"),
+            ("no lock file yet, in a folder closed to the user", 0o755, None,
+             f"cannot open the lock file {d}/VQRVFY.LCK: Permission denied (the working "
+             f"folder {d} belongs to root and has mode 0755: user nobody may not create "
+             f"files in it; ask its owner to run 'chmod 777 {d}' or use a folder of "
+             f"your own)"),
+        ]
+        for name, folder_mode, lock_mode, reason in cases:
+            with self.subTest(name):
+                if os.path.exists(self.ws.path("VQRVFY.LCK")):
+                    os.unlink(self.ws.path("VQRVFY.LCK"))
+                if lock_mode is not None:
+                    os.close(os.open(self.ws.path("VQRVFY.LCK"), os.O_CREAT | os.O_RDONLY,
+                                     lock_mode))
+                    os.chmod(self.ws.path("VQRVFY.LCK"), lock_mode)
+                os.chmod(d, folder_mode)
+                status, out, err = self.second_run()
+                self.assertEqual((status, out), (1, {"error": reason, "exit_status": 1}))
+                self.assertIn(reason, err)
+                if lock_mode is not None:  # someone else's file keeps its mode
+                    self.assertEqual(self.mode("VQRVFY.LCK"), lock_mode)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ add_executable(vqrvfy_unit_tests
   run/startup_test.cc
   run/summary_test.cc
   run/module_test.cc
+  run/call_guard_test.cc
   display/dialogs_test.cc
   display/displays_test.cc
   verify/verification_test.cc
@@ -66,7 +67,7 @@ add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc tests/staged_rea
                tests/command_line_test.cc tests/outcome_test.cc
                tests/version_test.cc
                tools/command_line.cc tools/help_text.cc tools/outcome.cc
-               tools/diagnosis.cc tools/version.cc)
+               tools/diagnosis.cc tools/folder_access.cc tools/version.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
                       vqrvfy_cli_text vqrvfy_cli_check GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
@@ -95,13 +96,20 @@ set_target_properties(vqrvfy_handler_host PROPERTIES C_STANDARD 99 C_EXTENSIONS 
 add_test(NAME handler_host COMMAND vqrvfy_handler_host)
 set_tests_properties(handler_host PROPERTIES TIMEOUT 120 ENVIRONMENT "VQRVFY_PAUSE_MS=0")
 
+# A host in C driven line by line, for the shared folder's tests: holds,
+# releases, forks and runs as a test asks.
+add_executable(vqrvfy_folder_host tests/folder_host.c)
+target_link_libraries(vqrvfy_folder_host PRIVATE vqrvfy_shared)
+target_include_directories(vqrvfy_folder_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+set_target_properties(vqrvfy_folder_host PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
   foreach(suite cli_test tty_test shared_folder_test floors_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
-      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
+      "VQRVFY_BIN=$<TARGET_FILE:vqrvfy_cli>;VQRVFY_HOST_EXAMPLE=$<TARGET_FILE:vqrvfy_host_example>;VQRVFY_FOLDER_HOST=$<TARGET_FILE:vqrvfy_folder_host>;VQRVFY_EXPECTED_VERSION=${PROJECT_VERSION};VQRVFY_PAUSE_MS=0")
   endforeach()
   # A Python host's handler through ctypes, which cannot load a sanitizer
   # build's library: the C host above covers those builds.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "layout/digits.h"
+#include "tools/folder_access.h"
 #include "tools/inspect/describe.h"
 #include "tools/inspect/inspect.h"
 #include "tools/inspect/problems.h"
@@ -195,7 +196,8 @@ Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check) 
 }
 
 Diagnosis Diagnose(const std::string& data_path, bool result_file,
-                   const std::vector<std::string>& messages) {
+                   const std::vector<std::string>& messages,
+                   const std::string& work_dir) {
   Diagnosis d;
   d.json = Json::object();
   const std::string code = messages.empty() ? "" : ReturnCodeOf(messages[0]);
@@ -213,6 +215,14 @@ Diagnosis Diagnose(const std::string& data_path, bool result_file,
     } else {
       FromTheFile(a, result_file, &d);
     }
+  }
+  // What stops a run in the folder, from the system's answer alone.
+  if (auto o = RunObstacle(work_dir, !result_file)) {
+    d.lines.push_back(o->text);
+    d.json["blocked_path"] = JsonText(o->path);
+    d.json["blocked_owner"] = JsonText(o->owner);
+    d.json["blocked_mode"] = o->mode;
+    d.json["user"] = JsonText(o->user);
   }
   if (d.lines.empty()) {
     d.json = nullptr;

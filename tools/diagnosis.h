@@ -22,9 +22,12 @@ struct Diagnosis {
 // Explains a run that ended 'E' with these error messages (none for a
 // result file whose counts differ). `data_path` is the data file as the
 // command found it; where it cannot be opened now, what the system says
-// about it is the diagnosis.
+// about it is the diagnosis. Whatever the messages, the first thing in
+// `work_dir` that this user may not use (tools/folder_access.h) is named
+// with its owner and mode.
 Diagnosis Diagnose(const std::string& data_path, bool result_file,
-                   const std::vector<std::string>& messages);
+                   const std::vector<std::string>& messages,
+                   const std::string& work_dir);
 
 // Explains why the command's own check refused the upload file after 'U':
 // the data file's first CR that the module copied into a record (line and

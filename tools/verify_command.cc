@@ -252,7 +252,8 @@ void Conclude(const InputFile& input, bool transfer, Outcome* outcome) {
   } else {
     outcome->exit_status = kExitFailed;
     if (outcome->file_type == '1') {
-      outcome->diagnosis = Diagnose(input_path, outcome->result_file, outcome->messages);
+      outcome->diagnosis = Diagnose(input_path, outcome->result_file, outcome->messages,
+                                    outcome->work_dir);
     }
     if (staged) {
       outcome->notes.push_back("the module wrote " + outcome->upload_path +

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/folder_access.h"
 #include "vqrvfy.h"
 
 namespace vqrvfy::cli {
@@ -59,9 +60,13 @@ Error HoldWorkDir(const std::string& work_dir) {
     case VQRVFY_HOLD_BUSY:
       return "another verification is running in " + work_dir +
              " (it holds VQRVFY.LCK there); try again when it has finished";
-    default:
-      return "cannot open the lock file " + work_dir + "/VQRVFY.LCK: " +
-             std::strerror(errno);
+    default: {
+      const int error = errno;
+      std::string why = "cannot open the lock file " + work_dir + "/VQRVFY.LCK: " +
+                        std::strerror(error);
+      if (auto o = LockFileObstacle(work_dir)) why += " (" + o->text + ")";
+      return why;
+    }
   }
 }
 

@@ -19,7 +19,9 @@ Error EnterWorkDir(const std::string& directory, std::string* invoked_in,
 
 // Holds the current folder (the module's lock, VQRVFY.LCK) until the
 // process ends, so that no other run writes there meanwhile. The reason
-// when another run holds it or the lock cannot be had.
+// when another run holds it or the lock cannot be had; where this user may
+// not open or create the lock file, whose file or folder it is, its mode
+// and what to do (tools/folder_access.h).
 Error HoldWorkDir(const std::string& work_dir);
 
 }  // namespace vqrvfy::cli

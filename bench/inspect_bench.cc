@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/inspect/escape.h"
-#include "tools/inspect/inspect.h"
+#include "inspect/escape.h"
+#include "inspect/inspect.h"
 
 using namespace vqrvfy::inspect;
 

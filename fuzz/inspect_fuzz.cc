@@ -25,9 +25,9 @@
 #include "platform/memory_platform.h"
 #include "run/run.h"
 #include "tests/test_support.h"
-#include "tools/inspect/escape.h"
-#include "tools/inspect/inspect.h"
-#include "tools/staged_check.h"
+#include "inspect/escape.h"
+#include "inspect/inspect.h"
+#include "cli/check/staged_check.h"
 
 using namespace vqrvfy;
 using vqrvfy::fuzz::kFolder;

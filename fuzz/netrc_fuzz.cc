@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/password.h"
+#include "cli/credentials/password.h"
 
 using namespace vqrvfy::cli;
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tools/command_line.h"
-#include "tools/settings_command.h"
-#include "tools/settings_fields.h"
+#include "cli/args/command_line.h"
+#include "cli/settings/settings_command.h"
+#include "cli/settings/settings_fields.h"
 
 using namespace vqrvfy;
 using namespace vqrvfy::cli;

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "recfile/record_file.h"
 #include "layout/settings_record.h"
+#include "settings/settings_file.h"
 
 namespace vqrvfy {
 
@@ -20,13 +21,6 @@ namespace vqrvfy {
 FileStatus ReadSettings(Platform* platform, FileStatus* shared,
                         SettingsRecord* record,
                         std::optional<uint64_t>* file_size = nullptr);
-
-// What a rewrite does with a link at FTPQDA.CFG: the module's rewrite
-// keeps a link the operator made and rewrites the file it leads to (a link
-// that leads to no file is not written through: the rewrite fails); a new
-// settings file made on purpose replaces the link itself, and the file it
-// leads to is neither written nor lends its permission bits.
-enum class AtLink { kRewriteItsTarget, kReplaceIt };
 
 // Rewrites FTPQDA.CFG with *record as its only record. The new file is
 // written beside the old one, synced and renamed over it, so a failed write

@@ -1,52 +1,121 @@
 #!/usr/bin/env python3
-"""The source tree's floors: no library file includes a folder above its own.
+"""The source tree's floors: no file reaches, by its includes or by the
+includes of what it includes, a room it may not use.
 
-From the bottom: layout and the public header; platform; recfile; settings
-and display; verify and fein (side by side, neither includes the other);
-run. The command in tools/ sits beside the module, not on it: it may
-include only the public header, layout/ and settings/ (the library it links
-besides libvqrvfy.so), and of the platform below settings its error value
-and its quiet writes to the operator's stream. Tests and fuzz targets are
-above everything.
+The module, from the bottom: the public header (include/); layout; platform;
+recfile; settings and display; verify and fein (side by side, neither
+includes the other); run. The shared floor common/ holds what the module's
+neighbours share: common/text (text from outside on its way to a terminal or
+JSON) stands on layout. inspect/ stands on common/text and layout. The command
+in cli/ sits beside the module, not on it: it uses the public header, layout,
+common/ and inspect/, and of the module's own rooms only the facades named in
+MAY_ALSO_USE. Tests (the folders below and every *_test file beside its
+code), fuzz targets, benches and examples stand above everything.
+Every folder that holds sources must have its floor here.
 """
+import os
 import pathlib
 import re
 import sys
+import tempfile
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FLOOR = {"include": -1, "layout": 0, "platform": 1, "recfile": 2,
-         "settings": 3, "display": 3, "verify": 4, "fein": 4, "run": 5}
-TOOLS_MAY_INCLUDE = {"layout", "settings", "tools"}
-TOOLS_MAY_INCLUDE_FROM_PLATFORM = {"platform/error.h", "platform/quiet_write.h"}
+MODULE_BELOW_RUN = {"verify", "fein", "display", "settings", "recfile", "platform",
+                    "layout", "include"}
+# Each room and the rooms it may reach.
+MAY_USE = {
+    "include": set(),
+    "layout": {"include"},
+    "common/text": {"layout", "include"},
+    "platform": {"layout", "include"},
+    "recfile": {"platform", "layout", "include"},
+    "settings": {"recfile", "platform", "layout", "include"},
+    "display": {"recfile", "platform", "layout", "include"},
+    "verify": {"display", "settings", "recfile", "platform", "layout", "include"},
+    "fein": {"display", "settings", "recfile", "platform", "layout", "include"},
+    "run": MODULE_BELOW_RUN,
+    "inspect": {"common/text", "layout", "include"},
+    "cli": {"inspect", "common/text", "layout", "include"},
+}
+# Single files a room may reach although their room is not its to use: the
+# facades through which the command reads and writes FTPQDA.CFG and writes
+# to the operator's stream, and the error value they speak.
+MAY_ALSO_USE = {
+    "cli": {"settings/settings_file.h", "platform/error.h", "platform/quiet_write.h"},
+}
+# Folders above every floor, never checked.
+ABOVE = {"tests", "fuzz", "bench", "examples"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SOURCE = (".h", ".cc", ".c")
 
 
-def sources(folder):
-    for path in sorted((ROOT / folder).glob("*")):
-        if path.suffix in (".h", ".cc") and not path.stem.endswith("_test"):
-            yield path
+def room_of(relative):
+    """The room of a path relative to the root: its first folder, or its
+    first two under common/."""
+    parts = pathlib.PurePosixPath(relative).parts
+    if len(parts) == 1:
+        return "include" if relative == "vqrvfy.h" else None
+    if parts[0] == "common":
+        return "/".join(parts[:2])
+    return parts[0]
 
 
-def folder_of(include):
-    return include.split("/")[0] if "/" in include else "include"
+def resolve(root, include):
+    """The file an include names, relative to the root, or None where it
+    names none of the tree's (a system header)."""
+    for candidate in (include, "include/" + include):
+        if (root / candidate).is_file():
+            return candidate
+    return None
 
 
-def wrong_includes():
-    found = []
-    for folder, floor in FLOOR.items():
-        for path in sources(folder):
-            for inc in INCLUDE.findall(path.read_text(encoding="utf-8")):
-                target = folder_of(inc)
-                if target == folder:
+def source_files(root):
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = [d for d in dirnames if not d.startswith((".", "build"))]
+        for name in filenames:
+            if name.endswith(SOURCE):
+                yield pathlib.Path(dirpath, name).relative_to(root).as_posix()
+
+
+def includes_of(root, relative, cache):
+    if relative not in cache:
+        text = (root / relative).read_text(encoding="utf-8", errors="replace")
+        cache[relative] = [f for f in (resolve(root, i) for i in INCLUDE.findall(text)) if f]
+    return cache[relative]
+
+
+def wrong_includes(root=ROOT, may_use=None, may_also_use=None):
+    """Each file that reaches a room it may not use, with the chain of
+    includes that gets there; and each folder of sources without a floor."""
+    may_use = MAY_USE if may_use is None else may_use
+    may_also_use = MAY_ALSO_USE if may_also_use is None else may_also_use
+    found, cache = [], {}
+    for relative in sorted(source_files(root)):
+        top = relative.split("/")[0]
+        if top in ABOVE or pathlib.PurePosixPath(relative).stem.endswith("_test"):
+            continue
+        room = room_of(relative)
+        if room not in may_use:
+            found.append(f"{relative}: the folder {room} has no floor in floors_test.py")
+            continue
+        allowed = may_use[room] | {room}
+        extra = may_also_use.get(room, set())
+        # Breadth first through the includes, each file once, noting how it
+        # was reached.
+        reached = {relative: [relative]}
+        queue = [relative]
+        while queue:
+            current = queue.pop(0)
+            for target in includes_of(root, current, cache):
+                if target in reached:
                     continue
-                if target not in FLOOR or FLOOR[target] >= floor:
-                    found.append(f"{path.relative_to(ROOT)}: {inc}")
-    for path in sources("tools"):
-        for inc in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            if folder_of(inc) not in TOOLS_MAY_INCLUDE | {"include"} and \
-                    inc not in TOOLS_MAY_INCLUDE_FROM_PLATFORM:
-                found.append(f"{path.relative_to(ROOT)}: {inc}")
+                chain = reached[current] + [target]
+                reached[target] = chain
+                if room_of(target) in allowed or target in extra:
+                    queue.append(target)
+                else:
+                    found.append(" -> ".join(chain))
     return found
 
 
@@ -54,10 +123,37 @@ class Floors(unittest.TestCase):
     def test_no_include_runs_up_or_sideways(self):
         self.assertEqual(wrong_includes(), [])
 
-    def test_the_check_sees_a_wrong_include(self):
-        # The pattern must match the includes as the tree writes them.
-        self.assertEqual(INCLUDE.findall('#include "run/run.h"\n'), ["run/run.h"])
-        self.assertTrue(any(True for _ in sources("run")))
+    def test_every_room_is_seen(self):
+        rooms = {room_of(f) for f in source_files(ROOT) if f.split("/")[0] not in ABOVE}
+        self.assertEqual(rooms - set(MAY_USE), set())
+        self.assertTrue({"cli", "inspect", "common/text", "run"} <= rooms)
+
+    def test_a_wrong_include_is_seen_however_deep(self):
+        # A tree of three rooms: low, mid (on low) and top (on mid only).
+        with tempfile.TemporaryDirectory() as d:
+            root = pathlib.Path(d)
+            files = {
+                "low/a.h": "",
+                "mid/b.h": '#include "low/a.h"\n',
+                "mid/c.h": "#include <string>\n",
+                "top/deep/d.cc": '#include "mid/c.h"\n#include "top/e.h"\n',
+                "top/e.h": '#include "mid/b.h"\n',
+            }
+            for name, text in files.items():
+                (root / name).parent.mkdir(parents=True, exist_ok=True)
+                (root / name).write_text(text)
+            rooms = {"low": set(), "mid": {"low"}, "top": {"mid"}}
+            self.assertEqual(
+                wrong_includes(root, rooms, {}),
+                ["top/deep/d.cc -> top/e.h -> mid/b.h -> low/a.h",
+                 "top/e.h -> mid/b.h -> low/a.h"])
+            # The file named as an exception is passed, and what it brings
+            # is checked in its turn.
+            self.assertEqual(wrong_includes(root, rooms, {"top": {"low/a.h"}}), [])
+            (root / "other").mkdir()
+            (root / "other/f.cc").write_text("")
+            self.assertIn("other/f.cc: the folder other has no floor in floors_test.py",
+                          wrong_includes(root, rooms, {}))
 
 
 if __name__ == "__main__":

@@ -63,21 +63,15 @@ gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
 # The command-line host: its own check of a staged file and its command line
 # (unit), and the real vqrvfy binary as operators and scripts run it, in a
 # real terminal too.
-add_executable(vqrvfy_cli_unit_tests tests/staged_check_test.cc tests/staged_reading_test.cc
-               tests/command_line_test.cc tests/outcome_test.cc
-               tests/version_test.cc
-               tools/command_line.cc tools/help_text.cc tools/outcome.cc
-               tools/diagnosis.cc tools/folder_access.cc tools/version.cc)
-target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_core vqrvfy_inspect
-                      vqrvfy_cli_text vqrvfy_cli_check GTest::gtest_main)
+add_executable(vqrvfy_cli_unit_tests cli/check/staged_check_test.cc
+               cli/check/staged_reading_test.cc cli/args/command_line_test.cc
+               cli/args/version_test.cc cli/verify/outcome_test.cc)
+target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
 # The command's terminal display as text: figures, bar, box and keys.
-add_executable(vqrvfy_terminal_display_tests tests/terminal_display_test.cc
-               tools/progress_format.cc tools/box_text.cc tools/terminal_text.cc
-               tools/text.cc)
-target_link_libraries(vqrvfy_terminal_display_tests PRIVATE vqrvfy_layout
-                      GTest::gtest_main)
+add_executable(vqrvfy_terminal_display_tests cli/terminal/terminal_display_test.cc)
+target_link_libraries(vqrvfy_terminal_display_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_terminal_display_tests DISCOVERY_TIMEOUT 30)
 
 # The example host of the README, built so that it keeps compiling and so
@@ -147,8 +141,8 @@ add_test(NAME soak_many_calls_in_one_process
                  ${CMAKE_CURRENT_BINARY_DIR}/soak-work ${VQRVFY_SOAK_CALLS})
 
 # `vqrvfy inspect`'s engine and reports on files in memory.
-add_executable(vqrvfy_inspect_tests tools/inspect/inspect_test.cc
-               tools/inspect/render_test.cc)
+add_executable(vqrvfy_inspect_tests inspect/inspect_test.cc
+               inspect/render_test.cc)
 target_link_libraries(vqrvfy_inspect_tests PRIVATE vqrvfy_inspect GTest::gtest_main)
 gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)
 

@@ -1,0 +1,64 @@
+// The command line of vqrvfy: its commands and their options.
+#ifndef VQRVFY_CLI_ARGS_COMMAND_LINE_H_
+#define VQRVFY_CLI_ARGS_COMMAND_LINE_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace vqrvfy::cli {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+struct VerifyOptions {
+  std::string file;
+  bool result_file = false;  // Mode '2' instead of '1'
+  char file_type = '1';
+  std::string server;        // as given; empty: the default folder
+  std::string user;
+  bool user_given = false;
+  bool require_tls = false;
+};
+
+struct SettingsOptions {
+  std::string action;  // "show", "init" or "set"
+  bool force = false;
+  // Fields to write, as named on the command line ("ftp-id", ...), in order.
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+struct InspectOptions {
+  std::string file;
+  bool result_file = false;  // 300-character records
+};
+
+struct CommandLine {
+  enum class Command { kHelp, kVersion, kVerify, kInspect, kSettings };
+  Command command = Command::kHelp;
+  // kHelp: the command whose help is asked for; kHelp for all of them.
+  Command help_topic = Command::kHelp;
+  std::string directory;  // -C DIR; empty: the current folder
+  // --json: every outcome, a usage error included, is one JSON object on
+  // standard output, and nothing waits for a key.
+  bool json = false;
+  VerifyOptions verify;
+  InspectOptions inspect;
+  SettingsOptions settings;
+};
+
+// Parses the arguments after the program name. On a usage error returns
+// a one-line reason, and out->json tells whether --json was
+// among the options all the same; the reason never repeats the value of an
+// option that looks like a secret, nor a value that holds a control
+// character.
+Error ParseCommandLine(const std::vector<std::string>& args, CommandLine* out);
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_CLI_ARGS_COMMAND_LINE_H_

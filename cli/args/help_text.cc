@@ -1,0 +1,170 @@
+#include "cli/args/help_text.h"
+
+#include "cli/args/options.h"
+#include "cli/settings/settings_fields.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+using Command = CommandLine::Command;
+
+constexpr size_t kHelpWidth = 80;
+constexpr size_t kHelpColumn = 30;  // where the explanations start
+
+// A name and its explanation, the explanation wrapped at word breaks to
+// fit kHelpWidth and continued at kHelpColumn.
+std::string HelpEntry(const std::string& name, std::string_view about) {
+  std::string out = name;
+  if (out.size() + 2 > kHelpColumn) out += "\n" + std::string(kHelpColumn, ' ');
+  else out.resize(kHelpColumn, ' ');
+  size_t column = kHelpColumn;
+  size_t i = 0;
+  while (i < about.size()) {
+    size_t space = about.find(' ', i);
+    if (space == std::string_view::npos) space = about.size();
+    std::string_view word = about.substr(i, space - i);
+    if (column > kHelpColumn && column + 1 + word.size() > kHelpWidth) {
+      out += "\n" + std::string(kHelpColumn, ' ');
+      column = kHelpColumn;
+    } else if (column > kHelpColumn) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    i = space + 1;
+  }
+  return out + "\n";
+}
+
+// "  -C DIR, --directory DIR", "      --result".
+std::string OptionName(const CommandOption& o) {
+  const std::string value = o.value.empty() ? "" : " " + std::string(o.value);
+  const std::string short_name =
+      o.short_flag.empty() ? "    " : std::string(o.short_flag) + value + ", ";
+  return "  " + short_name + std::string(o.flag) + value;
+}
+
+std::string OptionEntries(Scope scope) {
+  std::string out;
+  for (const CommandOption& o : Options()) {
+    if (o.scope == scope) out += HelpEntry(OptionName(o), o.about);
+  }
+  return out;
+}
+
+std::string FieldEntries() {
+  std::string out;
+  for (const SettingsField& f : kSettingsFields) {
+    std::string name = f.editable ? "      --" + std::string(f.name) + " TEXT"
+                                  : "      " + std::string(f.name) + " (shown only)";
+    out += HelpEntry(name, std::string(f.about) + " (" +
+                               std::to_string(f.field.width) + " characters)");
+  }
+  return out;
+}
+
+constexpr char kAbout[] =
+    "Verifies a data file for submission to QDA with the module libvqrvfy.so\n"
+    "and stages a transfer file as UPLOAD/ZELKIFTP.TRN in the working folder.\n";
+
+constexpr char kVerifyUsage[] = "vqrvfy [-C DIR] verify [options] FILE\n";
+
+constexpr char kInspectUsage[] = "vqrvfy inspect [--result] [--json] FILE\n";
+
+constexpr char kSettingsUsage[] =
+    "vqrvfy [-C DIR] settings show [--json]\n"
+    "       vqrvfy [-C DIR] settings init [--force] [--json] [FIELD OPTIONS]\n"
+    "       vqrvfy [-C DIR] settings set [--json] FIELD OPTIONS\n";
+
+std::string Commands() {
+  return "Commands:\n" +
+         HelpEntry("  verify FILE", "runs the module on FILE and checks the "
+                                    "upload file it stages") +
+         HelpEntry("  inspect FILE", "says what FILE holds, every problem with "
+                                     "its line, and what a verification would "
+                                     "end in; reads nothing else, writes nothing") +
+         HelpEntry("  settings show|init|set",
+                   "shows, creates or edits the settings file FTPQDA.CFG") +
+         HelpEntry("  help [COMMAND]", "this text, or the options of one "
+                                       "command");
+}
+
+std::string CommonOptions() {
+  return "Options for every command:\n" + OptionEntries(Scope::kEvery);
+}
+
+std::string VerifyHelp() {
+  return std::string(
+             "verify FILE: runs the module on FILE as a host does and reports the\n"
+             "result, the upload file, the summary lines and the submission log. After\n"
+             "'U' it checks UPLOAD/ZELKIFTP.TRN on its own against FILE and the settings.\n") +
+         OptionEntries(Scope::kVerify) +
+         "\n"
+         "The FTP password is never an argument: it comes from VQRVFY_FTP_PASSWORD\n"
+         "(with --user), a netrc file ($NETRC or ~/.netrc), or a prompt when standard\n"
+         "input is a terminal (Ctrl-D there cancels).\n";
+}
+
+std::string InspectHelp() {
+  return std::string(
+             "inspect FILE: reads FILE once, with no settings, server or upload\n"
+             "folder, and reports its lines and line ends, where its headers and\n"
+             "trailers are and what they state, every problem as FILE:LINE: what is\n"
+             "wrong (at most 20 of a kind, then the totals), and the outcome a\n"
+             "verification would end in ('U', ' ' or 'E' with its message), for a\n"
+             "provider in the FEIN table and no I/O fault. FILE is taken from where\n"
+             "the command was started. Exit status 0 when the file would verify.\n") +
+         OptionEntries(Scope::kInspect);
+}
+
+std::string SettingsHelp() {
+  return std::string(
+             "settings show|init|set: reads, creates or edits FTPQDA.CFG. init refuses\n"
+             "to replace an existing file without --force. Every byte that the module\n"
+             "does not own is kept by set. A value longer than its field, or with a\n"
+             "character that is not printable ASCII, is refused. Where FTPQDA.CFG is a\n"
+             "link, show and set read and rewrite the file it leads to and keep the\n"
+             "link, as each verification does; init --force replaces the link itself\n"
+             "and leaves that file as it was. A link that leads to no file is neither\n"
+             "shown nor edited. Each says what it did with a link. A provider FTP ID\n"
+             "with lower-case letters gets a note: the module finds it in the FEIN\n"
+             "table in upper case but stamps it into every record as it is spelled.\n") +
+         OptionEntries(Scope::kSettings) + "Fields:\n" + FieldEntries();
+}
+
+constexpr char kEnvironment[] =
+    "Environment: VQRVFY_DISPLAY (tty, log or record:PATH), VQRVFY_PAUSE_MS (the\n"
+    "pause at the end of a verification, default 2000; 0 when neither standard\n"
+    "input nor output is a terminal), VQRVFY_CA_FILE (more TLS certificates to\n"
+    "trust), VQRVFY_FTP_PASSWORD, NETRC.\n";
+
+constexpr char kExitStatus[] =
+    "Exit status: 0 result ' ' or 'U' (and the staged file checked), 1 result\n"
+    "'E', a failed check of the staged file, a command that could not run or\n"
+    "output that could not be written, 2 usage error, 130 interrupted (Ctrl-C).\n";
+
+}  // namespace
+
+std::string HelpText(Command topic) {
+  if (topic == Command::kVerify) {
+    return std::string("usage: ") + kVerifyUsage + "\n" + kAbout + "\n" +
+           CommonOptions() + "\n" + VerifyHelp() + "\n" + kEnvironment + "\n" +
+           kExitStatus;
+  }
+  if (topic == Command::kInspect) {
+    return std::string("usage: ") + kInspectUsage + "\n" + CommonOptions() + "\n" +
+           InspectHelp() + "\n" + kExitStatus;
+  }
+  if (topic == Command::kSettings) {
+    return std::string("usage: ") + kSettingsUsage + "\n" + CommonOptions() +
+           "\n" + SettingsHelp() + "\n" + kExitStatus;
+  }
+  return std::string("usage: ") + kVerifyUsage + "       " + kInspectUsage +
+         "       " + kSettingsUsage + "       vqrvfy help [verify|inspect|settings]\n\n" +
+         kAbout + "\n" + Commands() + "\n" + CommonOptions() + "\n" + VerifyHelp() +
+         "\n" + InspectHelp() + "\n" + SettingsHelp() + "\n" + kEnvironment + "\n" +
+         kExitStatus;
+}
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,50 @@
+# vqrvfy: the command-line host. It calls the module through libvqrvfy.so
+# like any host, takes the settings layout from the module's own code, and
+# draws its dialogs on a terminal itself. Its code is built once, as
+# vqrvfy_cli_lib, which the executable, its tests, the fuzz targets and the
+# bench link.
+add_library(vqrvfy_cli_lib STATIC
+  cli/args/command_line.cc
+  cli/args/help_text.cc
+  cli/args/version.cc
+  cli/check/hashed_chunks.cc
+  cli/check/input_records.cc
+  cli/check/sha256.cc
+  cli/check/staged_check.cc
+  cli/credentials/password.cc
+  cli/credentials/server.cc
+  cli/files/regular_file.cc
+  cli/files/work_dir.cc
+  cli/inspect_command.cc
+  cli/output/report.cc
+  cli/settings/ftp_id_case.cc
+  cli/settings/settings_command.cc
+  cli/settings/settings_link.cc
+  cli/terminal/box_text.cc
+  cli/terminal/error_box.cc
+  cli/terminal/fetch_ticker.cc
+  cli/terminal/interrupt.cc
+  cli/terminal/live_lines.cc
+  cli/terminal/progress_format.cc
+  cli/terminal/terminal_display.cc
+  cli/terminal/terminal_progress.cc
+  cli/terminal/terminal_text.cc
+  cli/verify/diagnosis.cc
+  cli/verify/dialogs.cc
+  cli/verify/folder_access.cc
+  cli/verify/host_blocks.cc
+  cli/verify/input_file.cc
+  cli/verify/outcome.cc
+  cli/verify/verify_command.cc
+)
+# Only the library's exports and the settings editing: the command carries
+# no second copy of the module.
+target_link_libraries(vqrvfy_cli_lib PUBLIC vqrvfy_shared vqrvfy_settings vqrvfy_inspect
+                      vqrvfy_common_text OpenSSL::Crypto Threads::Threads)
+target_include_directories(vqrvfy_cli_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+
+add_executable(vqrvfy_cli cli/main.cc)
+set_target_properties(vqrvfy_cli PROPERTIES OUTPUT_NAME vqrvfy)
+# --version: the same version the library reports.
+target_compile_definitions(vqrvfy_cli PRIVATE VQRVFY_VERSION="${PROJECT_VERSION}")
+target_link_libraries(vqrvfy_cli PRIVATE vqrvfy_cli_lib)

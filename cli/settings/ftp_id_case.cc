@@ -1,0 +1,45 @@
+#include "cli/settings/ftp_id_case.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+// value as one shell word: quoted unless it needs no quotes.
+std::string ShellWord(std::string_view value) {
+  bool plain = !value.empty();
+  for (char c : value) {
+    bool safe = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                c == '_' || c == '.' || c == '/' || c == '@' || c == '+';
+    plain = plain && safe;
+  }
+  if (plain) return std::string(value);
+  std::string out = "'";
+  for (char c : value) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::optional<std::string> FtpIdCaseNote(const SettingsRecord& settings,
+                                         bool in_table) {
+  const Field f = settings::kProviderFtpId;
+  std::string_view stored(settings.data() + f.offset, f.width);
+  stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
+  std::string upper(stored);
+  bool lower = false;
+  for (char& c : upper) {
+    if (c < 'a' || c > 'z') continue;
+    lower = true;
+    c = char(c - 'a' + 'A');
+  }
+  if (!lower) return std::nullopt;
+  std::string id(stored);
+  std::string matched = in_table ? "the FEIN table's '" + upper + "'"
+                                 : "the FEIN table's IDs in upper case ('" +
+                                       upper + "')";
+  return "the provider FTP ID '" + id + "' holds lower-case letters: the module "
+         "matches it to " + matched + " but stamps it into every record spelled "
+         "as it is; store it as the table has it ('vqrvfy settings set --ftp-id " +
+         ShellWord(upper) + "')";
+}
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,95 @@
+#include "cli/terminal/interrupt.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "cli/terminal/live_lines.h"
+#include "vqrvfy.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+constexpr int kMaxScratch = 8;
+constexpr size_t kMaxPath = 4096;
+
+struct termios g_saved_modes;
+bool g_have_modes = false;
+struct termios g_held_modes;
+std::atomic<bool> g_have_held{false};
+bool g_json = false;
+char g_scratch[kMaxScratch][kMaxPath];
+std::atomic<int> g_scratch_count{0};
+
+void Say(const char* text, int fd = 2) {
+  ssize_t ignored = ::write(fd, text, std::strlen(text));
+  (void)ignored;
+}
+
+void OnSignal(int sig) {
+  // Both displays are asked: only the one that drew has lines to take down.
+  bool module_erased = VqrvfyRestoreTerminal() != 0;
+  bool own_erased = EraseLiveLinesAfterInterrupt();
+  bool at_line_start = module_erased || own_erased;
+  // A run cut short in the middle of a write leaves no half file behind.
+  VqrvfyDiscardTemporaries();
+  if (g_have_held.load()) {
+    ::tcsetattr(0, TCSANOW, &g_held_modes);
+  } else if (g_have_modes) {
+    ::tcsetattr(0, TCSANOW, &g_saved_modes);
+  }
+  for (int i = g_scratch_count.load() - 1; i >= 0; --i) {
+    struct stat st;
+    if (::lstat(g_scratch[i], &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::rmdir(g_scratch[i]);
+    } else {
+      ::unlink(g_scratch[i]);
+    }
+  }
+  if (!at_line_start) Say("\n");
+  Say(sig == SIGINT ? "vqrvfy: interrupted\n" : "vqrvfy: stopped by a signal\n");
+  if (g_json) {
+    // Whatever stdout still buffers is dropped with _exit: this line is
+    // the whole output.
+    Say(sig == SIGINT    ? "{\"error\":\"interrupted\",\"exit_status\":130}\n"
+        : sig == SIGTERM ? "{\"error\":\"stopped by SIGTERM\",\"exit_status\":143}\n"
+                         : "{\"error\":\"stopped by SIGHUP\",\"exit_status\":129}\n",
+        1);
+  }
+  ::_exit(128 + sig);
+}
+
+}  // namespace
+
+void InstallInterruptHandlers(bool json) {
+  g_json = json;
+  g_have_modes = ::isatty(0) == 1 && ::tcgetattr(0, &g_saved_modes) == 0;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigfillset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+void HoldTerminalModes(const struct termios& before) {
+  g_have_held.store(false);
+  g_held_modes = before;
+  g_have_held.store(true);
+}
+
+void ReleaseTerminalModes() { g_have_held.store(false); }
+
+void RemoveOnInterrupt(const std::string& path) {
+  int n = g_scratch_count.load();
+  if (n >= kMaxScratch || path.size() >= kMaxPath) return;
+  std::memcpy(g_scratch[n], path.c_str(), path.size() + 1);
+  g_scratch_count.store(n + 1);
+}
+
+void ForgetScratchFiles() { g_scratch_count.store(0); }
+
+}  // namespace vqrvfy::cli

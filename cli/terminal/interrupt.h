@@ -1,0 +1,33 @@
+// Ctrl-C and friends: the command, never the module, handles them.
+#ifndef VQRVFY_CLI_TERMINAL_INTERRUPT_H_
+#define VQRVFY_CLI_TERMINAL_INTERRUPT_H_
+
+#include <termios.h>
+
+#include <string>
+
+namespace vqrvfy::cli {
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP that put the terminal
+// back (the progress block or the fetch line erased, whichever display drew
+// it, the cursor shown, the terminal modes of standard input as they were
+// at this call or as HoldTerminalModes names them), remove the scratch files
+// registered below, say so on stderr and end the process with 128 + the
+// signal's number: 130 for Ctrl-C. With json, the outcome is also told on
+// stdout as {"error":...,"exit_status":N}, as every --json outcome is.
+void InstallInterruptHandlers(bool json);
+
+// Standard input's modes as they were before code that changes them for a
+// while (the error box's wait for a key): put back when interrupted, until
+// ReleaseTerminalModes says they are back.
+void HoldTerminalModes(const struct termios& before);
+void ReleaseTerminalModes();
+
+// Scratch files to remove when interrupted, removed in the reverse order of
+// registration (files before their folder). At most 8.
+void RemoveOnInterrupt(const std::string& path);
+void ForgetScratchFiles();
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_CLI_TERMINAL_INTERRUPT_H_

@@ -1,0 +1,70 @@
+#include "cli/terminal/terminal_text.h"
+
+#include <cstdlib>
+
+#include "layout/field.h"
+#include "common/text/text.h"
+
+namespace vqrvfy::cli {
+
+std::string OperatorText(std::string_view text, bool utf8) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t n = Utf8Length(text, i);
+    bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (n == 0 || c1 || IsControlByte(c, true) || (c >= 0x80 && !utf8)) {
+      size_t bytes = n == 0 ? 1 : n;
+      for (size_t k = 0; k < bytes; ++k) out += EscapedByte(static_cast<unsigned char>(text[i + k]));
+      i += bytes;
+      continue;
+    }
+    out.append(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+std::string CutColumns(std::string_view shown, size_t width) {
+  size_t at = 0;
+  for (size_t cols = 0; at < shown.size() && cols < width; ++cols) {
+    size_t n = Utf8Length(shown, at);
+    at += n == 0 ? 1 : n;
+  }
+  return std::string(shown.substr(0, at));
+}
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> Wrap(std::string_view line, size_t width) {
+  if (width == 0) width = 1;
+  std::vector<std::string> out;
+  std::string_view rest = line;
+  while (rest.size() > width) {
+    size_t cut = rest.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    out.emplace_back(TrimRight(rest.substr(0, cut)));
+    rest.remove_prefix(cut);
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+  }
+  out.emplace_back(rest);
+  return out;
+}
+
+bool TerminalTakesUtf8() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string_view(v ? v : "");
+  };
+  return IsUtf8Locale(env("LC_ALL"), env("LC_CTYPE"), env("LANG"));
+}
+
+}  // namespace vqrvfy::cli

@@ -1,0 +1,236 @@
+#include "cli/verify/diagnosis.h"
+
+#include <unistd.h>
+
+#include "layout/digits.h"
+#include "cli/verify/folder_access.h"
+#include "inspect/describe.h"
+#include "inspect/inspect.h"
+#include "inspect/problems.h"
+#include "cli/files/regular_file.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+using inspect::Analysis;
+using inspect::Reason;
+
+std::string Grouped(uint64_t n) { return GroupedNumber(n); }
+
+// "header, 149 data records, trailer": what RecordCount is made of.
+std::string MadeOf(uint64_t headers, uint64_t data, uint64_t trailers) {
+  auto part = [](uint64_t n, const char* one, const char* many) {
+    return n == 1 ? std::string(one) : Grouped(n) + " " + many;
+  };
+  return part(headers, "header", "headers") + ", " +
+         part(data, "1 data record", "data records") + ", " +
+         part(trailers, "trailer", "trailers");
+}
+
+// A count field as a number where it is one ("302"), else as it stands.
+std::string Count(const std::string& field) {
+  uint64_t n = 0;
+  return ParseDigits(field, &n) ? Grouped(n) : "\"" + field + "\"";
+}
+
+// The counts of a run that read the file to its end.
+struct Counts {
+  uint64_t records, headers, trailers, data;
+};
+
+Counts CountsOf(const Analysis& a) {
+  Counts c{a.prediction.record_count, a.structure.header_total, a.structure.trailer_total, 0};
+  if (a.prediction.header_inserted) ++c.headers;
+  if (a.prediction.trailer_generated) ++c.trailers;
+  uint64_t marked = c.headers + c.trailers;
+  c.data = c.records > marked ? c.records - marked : 0;
+  return c;
+}
+
+// The trailers' count against the records: which way, and by how much.
+std::string Gap(const std::string& stated, uint64_t records) {
+  uint64_t s = 0;
+  if (!ParseDigits(stated, &s)) {
+    return "the count \"" + stated + "\" is not a number, so it never matches";
+  }
+  if (s > records) {
+    return Grouped(s - records) + (s - records == 1 ? " line is" : " lines are") +
+           " missing or the trailer is wrong";
+  }
+  return Grouped(records - s) + (records - s == 1 ? " record more" : " records more") +
+         " than the trailer states: lines were added or the trailer is wrong";
+}
+
+void CountsDiffer(const Analysis& a, bool result_file, Diagnosis* d) {
+  const Counts c = CountsOf(a);
+  const inspect::Trailer& t = a.structure.last_trailer;
+  const std::string& compared = a.prediction.trailer_record_count;
+  std::string head = result_file
+      ? "the trailers state " + Count(compared) + " records in all; "
+      : "trailer at line " + Grouped(t.line) + " states " + Count(t.stated) + " records" +
+            (a.prediction.header_inserted ? " (" + Count(compared) + " with the inserted header)"
+                                          : "") +
+            "; ";
+  d->lines.push_back(head + Grouped(c.records) + " records were " +
+                     (result_file ? "counted" : "written") + " (" +
+                     MadeOf(c.headers, c.data, c.trailers) + "): " + Gap(compared, c.records));
+  d->json["trailer_line"] = t.line;
+  d->json["trailer_states"] = JsonText(compared);
+  d->json["records"] = c.records;
+  d->json["headers"] = c.headers;
+  d->json["data_records"] = c.data;
+  d->json["trailers"] = c.trailers;
+}
+
+// The record that could not be read: its line's problem in inspect's words.
+void Unreadable(const Analysis& a, Diagnosis* d) {
+  const uint64_t line = a.prediction.stopped_at_line;
+  for (const auto& list : a.problems) {
+    for (const inspect::Problem& p : list) {
+      if (p.line != line || (p.kind != inspect::ProblemKind::kDataPastRecord &&
+                             p.kind != inspect::ProblemKind::kCutLastLine)) {
+        continue;
+      }
+      d->lines.push_back("line " + Grouped(line) + " is " + Grouped(p.length) +
+                         " characters long; records are " + Grouped(a.record_length) +
+                         ": " + inspect::Describe(p, a.record_length));
+      d->json["line"] = line;
+      if (p.column != 0) d->json["column"] = p.column;
+      d->json["line_length"] = p.length;
+      d->json["record_length"] = a.record_length;
+      return;
+    }
+  }
+  d->lines.push_back(inspect::DescribeReason(a.prediction));
+}
+
+void FromTheFile(const Analysis& a, bool result_file, Diagnosis* d) {
+  switch (a.prediction.reason) {
+    case Reason::kCountsDiffer: CountsDiffer(a, result_file, d); break;
+    case Reason::kUnreadable: Unreadable(a, d); break;
+    case Reason::kEmpty:
+      if (a.shape.bytes == 0) {
+        d->lines.push_back("the file is empty (0 bytes)");
+      } else {
+        Unreadable(a, d);
+      }
+      break;
+    default:
+      if (a.prediction.result_code == 'E') {
+        d->lines.push_back(inspect::DescribeReason(a.prediction));
+      }
+  }
+}
+
+// Whether the run's failure is the data file's: its open, read or counts.
+bool AboutTheData(const std::vector<std::string>& messages) {
+  if (messages.empty()) return true;  // a result file's counts
+  for (const char* words : {"VQR Transfer file!", "VQR Result file!",
+                            "VQR record count in trailer", "Too many records",
+                            "trailer is too large!"}) {
+    if (messages[0].find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+Analysis Read(const std::string& path, bool result_file, std::string* error) {
+  int fd = -1;
+  Analysis a;
+  if (Error e = OpenRegularFile(path, &fd)) {
+    *error = *e;
+    return a;
+  }
+  inspect::FdSource source(fd);
+  a = inspect::Inspect(source, result_file ? inspect::FileKind::kResult
+                                           : inspect::FileKind::kTransfer);
+  ::close(fd);
+  *error = a.read_error;
+  return a;
+}
+
+}  // namespace
+
+std::string StatusWords(std::string_view code) {
+  if (code == "04") return "a record whose length does not fit: data past the record length, "
+                           "or a last line cut short without its line end";
+  if (code == "10") return "the end of the file: there was no record to read";
+  if (code == "30") return "an I/O error while the file was read or written";
+  if (code == "34") return "the disk is full (or the file would pass a size limit)";
+  if (code == "35") return "no such file";
+  if (code == "92") return "the file could not be opened: a folder, a device, no rights, "
+                           "or a name too long for its field";
+  return "";
+}
+
+std::string ReturnCodeOf(std::string_view message) {
+  constexpr std::string_view kTag = "Return Code: ";
+  size_t at = message.rfind(kTag);
+  if (at == std::string_view::npos) return "";
+  std::string_view code = message.substr(at + kTag.size(), 2);
+  return code.size() == 2 ? std::string(code) : "";
+}
+
+Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check) {
+  Diagnosis d;
+  d.json = Json::object();
+  d.json["own_check_failed"] = true;
+  std::string error;
+  Analysis a = Read(data_path, false, &error);
+  const auto& crs = a.problems[inspect::IndexOf(inspect::ProblemKind::kCrInRecord)];
+  if (error.empty() && !crs.empty()) {
+    const inspect::Problem& p = crs.front();
+    d.lines.push_back("line " + Grouped(p.line) + " of the data file has a CR at column " +
+                      Grouped(p.column) + " inside its record: the module copies it into "
+                      "the upload file, whose line breaks there; replace it in the data "
+                      "file (a blank, or the character meant) and verify again");
+    d.json["line"] = p.line;
+    d.json["column"] = p.column;
+  } else if (!check.problems.empty()) {
+    d.lines.push_back("the own check found: " + check.problems.front());
+  } else {
+    d.lines.push_back("the own check could not read the upload file");
+  }
+  d.json["text"] = Json::array();
+  for (const std::string& l : d.lines) d.json["text"].push_back(JsonText(l));
+  return d;
+}
+
+Diagnosis Diagnose(const std::string& data_path, bool result_file,
+                   const std::vector<std::string>& messages,
+                   const std::string& work_dir) {
+  Diagnosis d;
+  d.json = Json::object();
+  const std::string code = messages.empty() ? "" : ReturnCodeOf(messages[0]);
+  if (!code.empty() && !StatusWords(code).empty()) {
+    d.lines.push_back("Return Code " + code + ": " + StatusWords(code));
+    d.json["return_code"] = code;
+    d.json["return_code_means"] = StatusWords(code);
+  }
+  if (AboutTheData(messages)) {
+    std::string error;
+    Analysis a = Read(data_path, result_file, &error);
+    if (!error.empty()) {
+      d.lines.push_back("the system says: " + error);
+      d.json["system_says"] = JsonText(error);
+    } else {
+      FromTheFile(a, result_file, &d);
+    }
+  }
+  // What stops a run in the folder, from the system's answer alone.
+  if (auto o = RunObstacle(work_dir, !result_file)) {
+    d.lines.push_back(o->text);
+    d.json["blocked_path"] = JsonText(o->path);
+    d.json["blocked_owner"] = JsonText(o->owner);
+    d.json["blocked_mode"] = o->mode;
+    d.json["user"] = JsonText(o->user);
+  }
+  if (d.lines.empty()) {
+    d.json = nullptr;
+    return d;
+  }
+  d.json["text"] = Json::array();
+  for (const std::string& l : d.lines) d.json["text"].push_back(JsonText(l));
+  return d;
+}
+
+}  // namespace vqrvfy::cli

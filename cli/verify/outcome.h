@@ -1,0 +1,39 @@
+// What `vqrvfy verify` reports: as text for people, or one JSON object.
+#ifndef VQRVFY_CLI_VERIFY_OUTCOME_H_
+#define VQRVFY_CLI_VERIFY_OUTCOME_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/verify/diagnosis.h"
+#include "cli/verify/host_blocks.h"
+#include "cli/check/staged_check.h"
+
+namespace vqrvfy::cli {
+
+struct Outcome {
+  std::string file;       // as given on the command line
+  bool result_file = false;
+  char file_type = '1';
+  std::string work_dir;
+  std::string server;     // the session URL; empty when none was opened
+  CallOutcome call;
+  std::string upload_path;             // where the module staged the file
+  std::vector<std::string> messages;   // error dialogs the operator saw
+  bool messages_boxed = false;         // ... in a box on this terminal
+  Diagnosis diagnosis;                 // why a run ended 'E'
+  bool checked = false;
+  StagedCheck check;
+  // The one word of success: the module returned 'U' and the command's own
+  // check of the file it staged passed.
+  bool ready = false;
+  std::vector<std::string> notes;
+  int exit_status = 0;
+};
+
+void PrintOutcome(const Outcome& outcome, bool json, std::FILE* out);
+
+}  // namespace vqrvfy::cli
+
+#endif  // VQRVFY_CLI_VERIFY_OUTCOME_H_

@@ -1,0 +1,295 @@
+#include "cli/verify/verify_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "layout/paths.h"
+#include "settings/settings_file.h"
+#include "cli/verify/dialogs.h"
+#include "cli/settings/ftp_id_case.h"
+#include "cli/verify/host_blocks.h"
+#include "cli/verify/input_file.h"
+#include "cli/terminal/interrupt.h"
+#include "cli/verify/outcome.h"
+#include "cli/credentials/password.h"
+#include "cli/files/regular_file.h"
+#include "cli/output/report.h"
+#include "cli/credentials/server.h"
+#include "cli/settings/settings_link.h"
+#include "cli/check/staged_check.h"
+#include "cli/files/work_dir.h"
+#include "vqrvfy.h"
+
+namespace vqrvfy::cli {
+namespace {
+
+// The module builds "<dir>/UPLOAD/ZELKIFTP.TRN[U]" for a transfer file and
+// "<dir>/UPLOAD" otherwise.
+constexpr size_t kMaxDirForTransfer = kMaxDirectoryForUpload;
+constexpr size_t kMaxDirOtherwise = kMaxDirectoryLength;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// A private folder for a short-named link to the input, made only when the
+// input's own folder and name do not fit the module's fields.
+class ScratchFolder {
+ public:
+  // The folder's path in *path, made at the first call; the reason when it
+  // cannot be made.
+  Error Path(std::string* path) {
+    if (path_.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string base = tmp && *tmp ? tmp : "/tmp";
+      std::string pattern = base + "/vqrvfy-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr) {
+        return "cannot make a scratch folder in " + base + ": " + std::strerror(errno);
+      }
+      path_ = pattern;
+      RemoveOnInterrupt(path_);
+    }
+    *path = path_;
+    return std::nullopt;
+  }
+  void Add(const std::string& file) {
+    files_.push_back(file);
+    RemoveOnInterrupt(file);
+  }
+  ~ScratchFolder() {
+    for (const std::string& f : files_) ::unlink(f.c_str());
+    if (!path_.empty()) ::rmdir(path_.c_str());
+    ForgetScratchFiles();
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+// The pause at the end of a verification shows the final progress to an
+// operator; a script or a pipeline has nobody to show it to.
+void SkipPauseWhenUnattended() {
+  if (std::getenv("VQRVFY_PAUSE_MS") != nullptr) return;  // the user's choice
+  if (::isatty(0) == 1 || ::isatty(1) == 1) return;
+  ::setenv("VQRVFY_PAUSE_MS", "0", 1);
+}
+
+// Opens the session the FEIN check fetches through. 0 or an exit status.
+int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
+                const std::string& work_dir, Outcome* outcome, int32_t* session) {
+  Server server;
+  int status = kExitOk;
+  if (Error e = ResolveServer(o, invoked_in, work_dir, &server, &status)) {
+    return ReportError(status, *e, json);
+  }
+  if (server.is_default && !Exists(server.folder)) {
+    outcome->notes.push_back(
+        "no --server was given, and the default server folder " + server.folder +
+        " does not exist: put the agency's table there as 'QDA.PZELKVQR.CLNC', "
+        "or name the server with --server");
+  }
+  Login login;
+  login.user = o.user_given ? o.user : server.user;
+  if (!server.is_file) {
+    // --json promises that nothing waits for a key: no prompt either.
+    if (Error e = CompleteLogin(server.host, o.user_given || !server.user.empty(),
+                                !json, &login, &status)) {
+      return ReportError(status, *e, json);
+    }
+  }
+  uint32_t flags = o.require_tls ? VQRVFY_FTP_REQUIRE_TLS : 0u;
+  *session = FtpOpenSession(server.url.c_str(), login.user.c_str(),
+                            login.password.c_str(), flags);
+  Wipe(&login.password);
+  if (*session < 0) {
+    return ReportError(kExitFailed,
+                       "the module does not accept the server URL " + server.url,
+                       json);
+  }
+  outcome->server = server.url;
+  return kExitOk;
+}
+
+// The module reads FTPQDA.CFG itself; a folder, FIFO, device or link loop
+// in its place is no settings file, and a FIFO would stall the run.
+int CheckSettingsFile(bool json, Outcome* outcome) {
+  bool no_settings = false;
+  Error e = NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
+  if (e && !no_settings) {
+    return ReportError(kExitFailed,
+                       *e + "; the module needs a settings file there (make "
+                               "one with 'vqrvfy settings init --force' once it "
+                               "is removed)",
+                       json);
+  }
+  LinkAtName link = LookAtLink(outcome->work_dir + "/" + settings::kFileName);
+  if (no_settings && link.dangling) {
+    outcome->notes.push_back("FTPQDA.CFG in " + outcome->work_dir + " is a link to " +
+                             link.target + ", which does not exist, so the module ran "
+                             "with blank settings (replace the link with a new file "
+                             "with 'vqrvfy settings init --force')");
+  } else if (no_settings) {
+    outcome->notes.push_back("there is no FTPQDA.CFG in " + outcome->work_dir +
+                             ", so the module ran with blank settings (make one "
+                             "with 'vqrvfy settings init')");
+  }
+  return kExitOk;
+}
+
+// The working folder: entered, short enough for the module's paths, held
+// for a transfer run, and its FTPQDA.CFG a settings file or none. 0 or an
+// exit status.
+int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
+                   Outcome* outcome) {
+  if (Error e = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir)) {
+    return ReportError(kExitFailed, *e, cl.json);
+  }
+  size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
+  if (outcome->work_dir.size() > limit) {
+    return ReportError(kExitFailed,
+                       "the working folder " + outcome->work_dir + " is " +
+                           std::to_string(outcome->work_dir.size()) +
+                           " characters long; the module's paths allow at most " +
+                           std::to_string(limit) +
+                           " here (use -C with a shorter folder)",
+                       cl.json);
+  }
+  // The folder stays ours through the run and the check of the upload file
+  // that follows it: no other run can replace the file in between.
+  if (transfer) {
+    if (Error e = HoldWorkDir(outcome->work_dir)) {
+      return ReportError(kExitFailed, *e, cl.json);
+    }
+  }
+  return CheckSettingsFile(cl.json, outcome);
+}
+
+// The data file under a folder and name that fit the module's fields.
+// 0 or an exit status.
+int PrepareData(const std::string& given, const std::string& invoked_in, bool json,
+                ScratchFolder* scratch, InputFile* input, Outcome* outcome) {
+  auto make_scratch = [scratch](std::string* folder) { return scratch->Path(folder); };
+  if (Error e = PrepareInput(given, invoked_in, make_scratch, input)) {
+    return ReportError(kExitFailed, *e, json);
+  }
+  if (input->linked) scratch->Add(input->folder + "/" + input->name);
+  if (input->size > kMaxFileSize) {
+    outcome->notes.push_back("the file is larger than the 8 digits of FileSize; "
+                             "the module was told 99999999 bytes, so its "
+                             "percentage runs behind");
+  }
+  return kExitOk;
+}
+
+// One call of VQRVFY, its dialogs received here; the session is closed
+// after it.
+void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
+                bool transfer, bool json, Outcome* outcome) {
+  CommandDialogs dialogs(json, {input.size, o.result_file});
+  dialogs.Install();
+  SkipPauseWhenUnattended();
+  auto blocks = std::make_unique<HostBlocks>();
+  FillBlocks({o.result_file ? '2' : '1', o.file_type, input.folder, input.name,
+              input.size < kMaxFileSize ? input.size : kMaxFileSize, session},
+             blocks.get());
+  VQRVFY(blocks->transfer_control.data(), blocks->host_status.data(),
+         blocks->report_text.data());
+  dialogs.Finish();
+  if (transfer) FtpCloseSession(session);
+  outcome->call = ReadBlocks(*blocks);
+  outcome->messages = dialogs.messages();
+  outcome->messages_boxed = dialogs.boxed();
+}
+
+// After 'U': the staged file checked against the input and the provider
+// fields it must carry.
+void CheckUpload(const std::string& input_path, Outcome* outcome) {
+  const SettingsRecord settings_after = ReadSettingsFile();
+  bool in_table = false;
+  SettingsRecord expected = ExpectedStamps(
+      settings_after, outcome->work_dir + "/" + kFeinTableFileName, &in_table);
+  if (in_table && expected != settings_after) {
+    outcome->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
+                             "the FEIN table gives the provider");
+  }
+  if (auto note = FtpIdCaseNote(settings_after, in_table)) {
+    outcome->notes.push_back(*note);
+  }
+  outcome->checked = true;
+  outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);
+}
+
+// The module points Folder and FileName at the upload file once it has
+// written it; until then they still name the data file, which may well be
+// called ZELKIFTP.TRN too.
+bool PointedAtUpload(const InputFile& input, const CallOutcome& call) {
+  return call.name == kUploadFileName &&
+         (call.folder != input.folder || call.name != input.name);
+}
+
+// The exit status from the result code (and the check after 'U').
+void Conclude(const InputFile& input, bool transfer, Outcome* outcome) {
+  const std::string& input_path = input.path;
+  const CallOutcome& call = outcome->call;
+  bool staged = transfer && PointedAtUpload(input, call);
+  if (staged) outcome->upload_path = call.folder + "/" + call.name;
+  if (call.result == 'U') {
+    CheckUpload(input_path, outcome);
+    outcome->ready = staged && outcome->check.ok;
+    outcome->exit_status = outcome->ready ? kExitOk : kExitFailed;
+    if (!outcome->ready) outcome->diagnosis = DiagnoseCheck(input_path, outcome->check);
+  } else if (call.result == ' ') {
+    outcome->exit_status = kExitOk;
+  } else {
+    outcome->exit_status = kExitFailed;
+    if (outcome->file_type == '1') {
+      outcome->diagnosis = Diagnose(input_path, outcome->result_file, outcome->messages,
+                                    outcome->work_dir);
+    }
+    if (staged) {
+      outcome->notes.push_back("the module wrote " + outcome->upload_path +
+                               ", but the run failed: do not send it");
+      outcome->upload_path.clear();
+    }
+  }
+}
+
+}  // namespace
+
+int RunVerify(const CommandLine& cl) {
+  const VerifyOptions& o = cl.verify;
+  Outcome outcome;
+  outcome.file = o.file;
+  outcome.result_file = o.result_file;
+  outcome.file_type = o.file_type;
+  const bool transfer = !o.result_file && o.file_type == '1';
+
+  std::string invoked_in;
+  int status = PrepareWorkDir(cl, transfer, &invoked_in, &outcome);
+  if (status != kExitOk) return status;
+  ScratchFolder scratch;  // kept until the end: the module reads through it
+  InputFile input;
+  status = PrepareData(o.file, invoked_in, cl.json, &scratch, &input, &outcome);
+  if (status != kExitOk) return status;
+  int32_t session = 0;
+  if (transfer) {
+    status = OpenSession(o, cl.json, invoked_in, outcome.work_dir, &outcome, &session);
+    if (status != kExitOk) return status;
+  } else if (!o.server.empty()) {
+    outcome.notes.push_back("--server was not used: only a transfer file of "
+                            "file type 1 needs the FEIN table");
+  }
+  CallModule(o, input, session, transfer, cl.json, &outcome);
+  Conclude(input, transfer, &outcome);
+  PrintOutcome(outcome, cl.json, stdout);
+  return outcome.exit_status;
+}
+
+}  // namespace vqrvfy::cli

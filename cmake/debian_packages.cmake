@@ -9,8 +9,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vqrvfy)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "vqrvfy")
-set(CPACK_PACKAGE_CONTACT "vqrvfy maintainers <vqrvfy@localhost>")
+set(CPACK_PACKAGE_VENDOR "The vqrvfy developers")
+set(CPACK_PACKAGE_CONTACT "The vqrvfy developers <vqrvfy@example.org>")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development command)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -26,6 +26,34 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # so that what it writes at install time (vqrvfy.pc) names /usr.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+
+# What Debian asks of every package: its copyright (machine-readable, the
+# MIT licence of LICENSE) and changelog in /usr/share/doc/PACKAGE, and for
+# the library the ldconfig trigger rather than ldconfig calls in maintainer
+# scripts. Only in a build for the packages (scripts/package.sh), so that
+# `cmake --install` puts just the product's files in a prefix.
+if(VQRVFY_DEBIAN_PACKAGES)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog @ONLY)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+    COMMAND gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+            > ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog)
+  add_custom_target(vqrvfy_debian_changelog ALL
+                    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz)
+  foreach(component_package runtime:libvqrvfy1 development:libvqrvfy-dev command:vqrvfy)
+    string(REPLACE ":" ";" pair ${component_package})
+    list(GET pair 0 component)
+    list(GET pair 1 package)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
+                  ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  endforeach()
+  # CPack also writes a postinst and postrm that call ldconfig, which the
+  # trigger makes needless: scripts/package.sh takes them out.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+endif()
 
 set(vqrvfy_exact "libvqrvfy1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvqrvfy1)

@@ -45,5 +45,12 @@ install(CODE "
 install(FILES ${VQRVFY_PC_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
 
+# The command finds the library installed beside it in any prefix, without
+# LD_LIBRARY_PATH or ldconfig; the Debian packages need no RUNPATH (their
+# library is in the system's own folder), and Debian's policy forbids one.
+if(NOT VQRVFY_DEBIAN_PACKAGES)
+  set_target_properties(vqrvfy_cli PROPERTIES
+                        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
 install(TARGETS vqrvfy_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 include(${CMAKE_CURRENT_LIST_DIR}/man_page.cmake)

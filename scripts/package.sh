@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build="build-deb"
 bash scripts/install_packages.sh .ci/packages-build.txt >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVQRVFY_TESTS=OFF >&2
+  -DVQRVFY_TESTS=OFF -DVQRVFY_DEBIAN_PACKAGES=ON >&2
 cmake --build "$build" -j2 >&2
 
 out=$PWD/$build/packages
@@ -30,5 +30,21 @@ if [ ${#debs[@]} -ne 3 ]; then
 fi
 mv "${debs[@]}" "$out/"
 rm -rf "$staging"
+
+# libvqrvfy1's ldconfig runs from its trigger: the postinst and postrm CPack
+# adds, which only call ldconfig, go (Debian's lintian warns of them).
+lib_deb=$(echo "$out"/libvqrvfy1_*.deb)
+unpacked=$PWD/$build/libvqrvfy1.unpacked
+rm -rf "$unpacked"
+dpkg-deb -R "$lib_deb" "$unpacked"
+for script in postinst postrm; do
+  if [ -f "$unpacked/DEBIAN/$script" ] &&
+     ! grep -Evq '^(#.*|set -e|[[:space:]]*ldconfig|if \[ "\$1" = "[a-z]+" \]; then|fi|)$' \
+       "$unpacked/DEBIAN/$script"; then
+    rm "$unpacked/DEBIAN/$script"
+  fi
+done
+dpkg-deb --root-owner-group -b "$unpacked" "$lib_deb" >&2
+rm -rf "$unpacked"
 ls -l "$out" >&2
 echo "$out"

@@ -9,7 +9,8 @@
 # VERSION being the project's version as CMake wrote it beside the DLL. Each
 # holds vqrvfy.dll (with its version resource), vqrvfy.h, vqrvfy.def,
 # vqrvfy.lib (for Microsoft's linker), libvqrvfy.dll.a (for MinGW) and
-# README.txt (docs/windows-kit.txt) with host-guide.md. A kit is put together in a scratch
+# README.txt (docs/windows-kit.txt) with host-guide.md and LICENSE.txt (the MIT
+# licence of LICENSE). A kit is put together in a scratch
 # folder and then moved into place whole, replacing the one there.
 # tests/windows/check_kits.sh checks kits.
 # Packages: cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 llvm
@@ -161,6 +162,7 @@ make_kit() {
   sed -e "s/@VERSION@/$version/g" -e "s/@BITS@/$bits/g" -e 's/$/\r/' \
     "$root/docs/windows-kit.txt" >"$kit/README.txt"
   cp "$root/docs/host-guide.md" "$kit/"
+  sed -e 's/$/\r/' "$root/LICENSE" >"$kit/LICENSE.txt"
 }
 
 work=$(mktemp -d /tmp/vqrvfy-kit.XXXXXX)

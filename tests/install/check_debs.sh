@@ -41,7 +41,10 @@ deb_files() { # DEB
 check_contents() { # PACKAGE COMPONENT DEB
   local x=$scratch/$1
   mkdir "$x"
-  component_files "$2" "$libdir_rel" | sed 's|^|usr/|' >"$x/expected"
+  # Each package also carries Debian's copyright and changelog.
+  { component_files "$2" "$libdir_rel"
+    printf '%s\n' "share/doc/$1/changelog.gz" "share/doc/$1/copyright"; } |
+    sed 's|^|usr/|' | LC_ALL=C sort >"$x/expected"
   deb_files "$3" >"$x/found" || fail "dpkg-deb -c $3 failed"
   same_files "$1 ($3)" "$x/expected" "$x/found"
   pass "$1 holds exactly: $(sed 's/ -> .*//' "$x/found" | tr '\n' ' ')"
@@ -75,3 +78,22 @@ while read -r package component section depends; do
 done <<<"$checks"
 count=$(find "$debs" -maxdepth 1 -name '*.deb' | wc -l)
 [ "$count" -eq 3 ] || fail "$debs holds $count .deb files, not 3"
+
+# The command in a package has no RUNPATH: its library is in the system's
+# own folder, and Debian's policy forbids one.
+mkdir "$scratch/command-files"
+dpkg-deb -x "$debs/vqrvfy_${version}_$arch.deb" "$scratch/command-files"
+if readelf -d "$scratch/command-files/usr/bin/vqrvfy" | grep -q 'RUNPATH\|RPATH'; then
+  fail "the packaged usr/bin/vqrvfy has a RUNPATH or RPATH"
+fi
+pass "the packaged usr/bin/vqrvfy has no RUNPATH"
+grep -q '^License: Expat$' "$scratch/command-files/usr/share/doc/vqrvfy/copyright" ||
+  fail "usr/share/doc/vqrvfy/copyright does not give the MIT (Expat) licence"
+pass "each package's copyright is machine-readable and gives the MIT (Expat) licence"
+
+# Debian's own checker: no error and no warning, unless explained in an
+# override shipped with the package (there is none today).
+command -v lintian >/dev/null || fail "lintian is missing (bash .ci/run packages installs it)"
+lintian --fail-on error,warning "$debs"/*.deb >"$scratch/lintian.log" 2>&1 ||
+  { show "$scratch/lintian.log"; fail "lintian finds errors or warnings in the packages"; }
+pass "lintian finds no error and no warning in the three packages"

@@ -132,9 +132,18 @@ libdir_rel=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$repo/build-deb/CMakeCac
 pass "scripts/package.sh built vqrvfy $version into $debs"
 took "building the packages"
 
-echo "== (a) cmake --install into a fresh prefix"
+echo "== (a) cmake --install into a fresh prefix, and into /usr/local below a DESTDIR"
+# The default build (the tests' build/), as a user who builds and installs
+# has it: build-deb is configured for the packages.
+if [ ! -f "$repo/build/CMakeCache.txt" ]; then
+  { cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$repo/build" -j2; } >"$work/build.log" 2>&1 ||
+    { show "$work/build.log"; fail "the default build in $repo/build failed"; }
+fi
+cmake --build "$repo/build" -j2 >"$work/build.log" 2>&1 ||
+  { show "$work/build.log"; fail "the default build in $repo/build failed"; }
 mkdir "$work/prefix-check"
-bash "$here/check_prefix.sh" "$repo/build-deb" "$work/prefix-check" "$version"
+bash "$here/check_prefix.sh" "$repo/build" "$work/prefix-check" "$version"
 took "(a)"
 mkdir "$work/debs-check"
 bash "$here/check_debs.sh" "$debs" "$work/debs-check" "$version" "$libdir_rel"

@@ -84,14 +84,20 @@ arch_settings() {
 # The six files, plain files, the header the project's.
 check_files() {
   local arch=$1 dir=$2 name missing="" headers
-  for name in vqrvfy.dll vqrvfy.h vqrvfy.def vqrvfy.lib libvqrvfy.dll.a README.txt host-guide.md; do
+  for name in vqrvfy.dll vqrvfy.h vqrvfy.def vqrvfy.lib libvqrvfy.dll.a README.txt host-guide.md \
+              LICENSE.txt; do
     [ -f "$dir/$name" ] && [ ! -L "$dir/$name" ] || missing+=" $name"
   done
   if [ -n "$missing" ]; then
     fail "$arch: the kit lacks$missing"
     return 1
   fi
-  pass "$arch: the kit holds vqrvfy.dll, vqrvfy.h, vqrvfy.def, vqrvfy.lib, libvqrvfy.dll.a, README.txt, host-guide.md"
+  pass "$arch: the kit holds vqrvfy.dll, vqrvfy.h, vqrvfy.def, vqrvfy.lib, libvqrvfy.dll.a, README.txt, host-guide.md, LICENSE.txt"
+  if cmp -s <(tr -d '\r' <"$dir/LICENSE.txt") "$root/LICENSE"; then
+    pass "$arch: LICENSE.txt is the project's LICENSE"
+  else
+    fail "$arch: LICENSE.txt differs from LICENSE"
+  fi
   if cmp -s "$dir/vqrvfy.h" "$root/include/vqrvfy.h"; then
     pass "$arch: vqrvfy.h is include/vqrvfy.h"
   else

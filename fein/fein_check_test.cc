@@ -2,6 +2,11 @@
 // recording display, with a scripted FTP client or the real one.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,6 +16,7 @@
 
 #include "fein/ftp_client.h"
 #include "fein/ftp_limits.h"
+#include "fein/ftp_local.h"
 #include "run/run.h"
 #include "tests/ftp_server_fixture.h"
 #include "tests/test_support.h"
@@ -24,6 +30,22 @@ using test::ReadFile;
 using test::RecordingDisplay;
 using test::ScratchFolder;
 using test::WriteFile;
+
+// A port of 127.0.0.1 that was free a moment ago: a connection there is
+// refused.
+int PortNobodyListensOn() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+    std::abort();
+  }
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
 
 constexpr int32_t kSession = 7;  // what HostBlocks puts in FtpSession
 constexpr char kCannot[] = "\r\n\r\nTransfer cannot be completed!";
@@ -409,40 +431,100 @@ TEST_F(FeinCheck, TableLargerThanTheLimit) {
   }
 }
 
-// A server that repeats the password it was sent in its refusal: the
-// operator sees the refusal, never the password.
+// A server that repeats the password it was sent in its refusal, as sent,
+// upper-cased or reversed: the operator sees that a reply was withheld,
+// never the password in any form nor its shape.
 TEST_F(FeinCheck, RefusalThatRepeatsThePassword) {
-  const std::string served = folder_.path() + "/served";
-  std::filesystem::create_directories(served);
-  WriteFile(served + "/" + test::kRemoteTableName, "PROV0001 123456789 01\n");
-  test::PyFtpServer server;
-  test::PyFtpServer::Options options;
-  options.echo_password_on_530 = true;
-  std::string why;
-  ASSERT_TRUE(server.Start(folder_.path(), served, "prov", "Pw-7f3q!x",
-                           options, &why))
-      << why;
+  using Echo = test::PyFtpServer::Echo;
   const std::string sent = "Wr0ng-Pw-4y9k";
-  int32_t session =
-      OpenSession(server.url().c_str(), "prov", sent.c_str(), 0);
+  for (Echo echo : {Echo::kAsSent, Echo::kUpper, Echo::kReversed}) {
+    SCOPED_TRACE(int(echo));
+    ScratchFolder scratch;
+    display_.lines.clear();
+    const std::string served = scratch.path() + "/served";
+    std::filesystem::create_directories(served);
+    WriteFile(served + "/" + test::kRemoteTableName, "PROV0001 123456789 01\n");
+    test::PyFtpServer server;
+    test::PyFtpServer::Options options;
+    options.echo_password_on_530 = echo;
+    std::string why;
+    ASSERT_TRUE(server.Start(scratch.path(), served, "prov", "Pw-7f3q!x", options, &why))
+        << why;
+    int32_t session = OpenSession(server.url().c_str(), "prov", sent.c_str(), 0);
+    SetSession(session);
+    StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+    bool went_on = Check();
+    char text[500];
+    DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
+    CloseSession(session);
+    ASSERT_NE(server.Commands().find("PASS " + sent), std::string::npos);
+    const std::string client_text(text);
+    EXPECT_NE(client_text.find("\r\nA server reply was withheld because it held the "
+                               "password."),
+              std::string::npos)
+        << client_text;
+    EXPECT_EQ(client_text.find("530 Password"), std::string::npos) << client_text;
+    EXPECT_FALSE(HoldsPassword(client_text, sent)) << client_text;
+    ExpectEnded(went_on, NotDownloaded(client_text));
+    for (const std::string& line : display_.lines) {
+      EXPECT_FALSE(HoldsPassword(line, sent)) << line;
+    }
+  }
+}
+
+// The client's own words are shown as they are, though the password is
+// one of them: no login was ever sent to a server that is not there.
+TEST_F(FeinCheck, TheClientsOwnWordsAreNeverMasked) {
+  int port = PortNobodyListensOn();
+  const std::string url = "ftp://127.0.0.1:" + std::to_string(port) + "/";
+  int32_t session = OpenSession(url.c_str(), "prov", "connect", 0);
   SetSession(session);
   StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
   bool went_on = Check();
   char text[500];
   DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
   CloseSession(session);
-  ASSERT_NE(server.Commands().find("PASS " + sent), std::string::npos);
   const std::string client_text(text);
-  EXPECT_NE(client_text.find("530 Password ***** was refused."),
-            std::string::npos)
-      << client_text;
-  EXPECT_EQ(client_text.find(sent), std::string::npos) << client_text;
+  EXPECT_NE(client_text.find("onnect to 127.0.0.1"), std::string::npos) << client_text;
+  EXPECT_EQ(client_text.find("*****"), std::string::npos) << client_text;
   ExpectEnded(went_on, NotDownloaded(client_text));
-  const std::string shown(m().error_dialog.data_chars(),
-                          m().error_dialog.data.size());
-  EXPECT_EQ(shown.find(sent), std::string::npos);
-  for (const std::string& line : display_.lines) {
-    EXPECT_EQ(line.find(sent), std::string::npos) << line;
+}
+
+// A server that trickles the table faster than the stall limit still ends
+// at the fetch's deadline (VQRVFY_FTP_DEADLINE_S), with the client's words
+// naming the time-out; a malformed deadline leaves the default.
+TEST_F(FeinCheck, AFetchEndsAtItsDeadline) {
+  const std::string served = folder_.path() + "/served";
+  std::filesystem::create_directories(served);
+  WriteFile(served + "/" + test::kRemoteTableName, std::string(2000, 'x') + "\n");
+  test::PyFtpServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(folder_.path(), served, "prov", "Pw-7f3q!x",
+                           test::PyFtpServer::Retr::kTrickle, &why))
+      << why;
+  ::setenv("VQRVFY_FTP_DEADLINE_S", "2", 1);
+  int32_t session = OpenSession(server.url().c_str(), "prov", "Pw-7f3q!x", 0);
+  SetSession(session);
+  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+  const auto started = std::chrono::steady_clock::now();
+  bool went_on = Check();
+  const auto took = std::chrono::steady_clock::now() - started;
+  ::unsetenv("VQRVFY_FTP_DEADLINE_S");
+  char text[500];
+  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
+  CloseSession(session);
+  const std::string client_text(text);
+  EXPECT_NE(client_text.find("timed out"), std::string::npos) << client_text;
+  ExpectEnded(went_on, NotDownloaded(client_text));
+  // Not a timing test: a run that waited for the trickle (800 s) or the
+  // default deadline (300 s) is what this rules out.
+  EXPECT_LT(took, std::chrono::seconds(60));
+
+  for (const char* value : {"", "0", "86401", "2s", "-5", "999999999999", " 2"}) {
+    EXPECT_EQ(DeadlineFromEnvironment(value), 300) << value;
+  }
+  for (auto [value, seconds] : {std::pair{"1", 1L}, {"86400", 86400L}, {"0042", 42L}}) {
+    EXPECT_EQ(DeadlineFromEnvironment(value), seconds) << value;
   }
 }
 

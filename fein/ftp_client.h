@@ -35,6 +35,9 @@ FtpClient* DefaultFtpClient();
 int32_t OpenSession(const char* url, const char* user, const char* password,
                     uint32_t flags);
 void CloseSession(int32_t session);
+// How the session's last fetch logged in (VQRVFY_FTP_LOGIN_* bits); -1 when
+// the session is not open.
+int32_t SessionLogin(int32_t session);
 
 }  // namespace vqrvfy
 

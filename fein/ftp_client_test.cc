@@ -13,6 +13,7 @@
 
 #include "fein/ftp_limits.h"
 #include "tests/ftp_server_fixture.h"
+#include "vqrvfy.h"
 #include "tests/test_support.h"
 #include "vqrvfy.h"
 
@@ -165,42 +166,45 @@ struct FtpCase {
   const char* error_has;  // a piece of the description of a failure
   // The server must never have seen the password (nor PASS at all).
   bool password_unsent;
+  int32_t login;  // what FtpSessionLogin says after the fetch
 };
 
 using R = PyFtpServer::Retr;
+constexpr int32_t kTls = VQRVFY_FTP_LOGIN_TLS;
+constexpr int32_t kInClear = VQRVFY_FTP_LOGIN_PASSWORD_IN_CLEAR;
 const FtpCase kFtpCases[] = {
     {"PlainFtp", Server::kPlain, R::kNormal, "ftp", "", kUser, kPassword, 0,
-     true, false, true, "", false},
+     true, false, true, "", false, kInClear},
     {"FolderInUrl", Server::kPlain, R::kNormal, "ftp", "in/qda/", kUser,
-     kPassword, 0, true, false, true, "", false},
+     kPassword, 0, true, false, true, "", false, kInClear},
     {"Anonymous", Server::kPlain, R::kNormal, "ftp", "", "", "", 0, true, false,
-     true, "", false},
+     true, "", false, 0},
     {"WrongPassword", Server::kPlain, R::kNormal, "ftp", "", kUser, "Wr0ng-pw",
-     0, true, false, false, "530", false},
+     0, true, false, false, "530", false, kInClear},
     {"NothingListening", Server::kNothingListening, R::kNormal, "ftp", "",
-     kUser, kPassword, 0, true, false, false, "connect", false},
+     kUser, kPassword, 0, true, false, false, "connect", false, 0},
     {"TableMissing", Server::kPlain, R::kNormal, "ftp", "", kUser, kPassword, 0,
-     false, false, false, "550", false},
+     false, false, false, "550", false, kInClear},
     {"DroppedMidTransfer", Server::kPlain, R::kDrop, "ftp", "", kUser,
-     kPassword, 0, true, false, false, "", false},
+     kPassword, 0, true, false, false, "", false, kInClear},
     {"StallsMidTransfer", Server::kPlain, R::kStall, "ftp", "", kUser,
-     kPassword, 0, true, false, false, "too slow", false},
+     kPassword, 0, true, false, false, "too slow", false, kInClear},
     {"NeverAnswersRetr", Server::kPlain, R::kMute, "ftp", "", kUser, kPassword,
-     0, true, false, false, "server response timeout", false},
+     0, true, false, false, "server response timeout", false, kInClear},
     {"TlsRequiredServerWithoutTls", Server::kPlain, R::kNormal, "ftp", "",
-     kUser, kPassword, 1, true, false, false, "SSL", true},
+     kUser, kPassword, 1, true, false, false, "SSL", true, 0},
     {"ImplicitTlsServerWithoutTls", Server::kPlain, R::kNormal, "ftps", "",
-     kUser, kPassword, 0, true, false, false, "SSL", true},
+     kUser, kPassword, 0, true, false, false, "SSL", true, 0},
     {"TlsRequiredTrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
-     kUser, kPassword, 1, true, true, true, "", false},
+     kUser, kPassword, 1, true, true, true, "", false, kTls},
     {"TlsRequiredUntrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
-     kUser, kPassword, 1, true, false, false, "could not be verified", false},
+     kUser, kPassword, 1, true, false, false, "could not be verified", false, 0},
     // The TLS server refuses a login in the clear: only a client that starts
     // TLS by itself gets in.
     {"TlsOfferedTrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
-     kUser, kPassword, 0, true, true, true, "", false},
+     kUser, kPassword, 0, true, true, true, "", false, kTls},
     {"TlsOfferedUntrustedCertificate", Server::kTls, R::kNormal, "ftp", "",
-     kUser, kPassword, 0, true, false, false, "could not be verified", false},
+     kUser, kPassword, 0, true, false, false, "could not be verified", false, 0},
 };
 
 void PrintTo(const FtpCase& c, std::ostream* os) { *os << c.name; }
@@ -248,6 +252,9 @@ TEST_P(FtpFetch, Outcome) {
   int32_t session = OpenSession(url.c_str(), c.user, c.password, c.flags);
   ASSERT_GE(session, 1) << url;
   Outcome o = Fetch(session, local);
+  // How the login went: over TLS, or the password in the clear to a server
+  // that refused AUTH TLS.
+  EXPECT_EQ(SessionLogin(session), c.login);
   CloseSession(session);
 
   if (c.password_unsent) {

@@ -5,12 +5,19 @@
 #define VQRVFY_FEIN_FTP_LIMITS_H_
 
 #include <cstdint>
+#include <string>
 
 namespace vqrvfy {
 
 // The largest FEIN table a fetch takes: the agency's (one 21-character line
 // per provider) is far smaller; more is a broken or hostile server.
 constexpr uint64_t kMaxFeinTableBytes = uint64_t(32) << 20;
+
+// VQRVFY_FTP_DEADLINE_S: whole seconds from 1 to kMaxDeadlineSeconds; an
+// empty, malformed or out-of-range value leaves the default.
+constexpr long kDefaultDeadlineSeconds = 300;
+constexpr long kMaxDeadlineSeconds = 86400;
+long DeadlineFromEnvironment(const std::string& value);
 
 struct FtpLimits {
   // Connecting, the TLS handshake and the login together.
@@ -20,6 +27,10 @@ struct FtpLimits {
   // A transfer slower than stall_bytes_per_second for stall_seconds ends.
   long stall_seconds = 30;
   long stall_bytes_per_second = 1;
+  // The whole fetch, from connecting to the last byte: a server that
+  // trickles just fast enough never to stall still cannot hold a run (and
+  // the folder's lock) longer. VQRVFY_FTP_DEADLINE_S sets it for each fetch.
+  long deadline_seconds = kDefaultDeadlineSeconds;
 };
 
 // The limits that every later fetch uses. For tests, which shorten them;

@@ -1,5 +1,7 @@
 #include "fein/ftp_local.h"
 
+#include <algorithm>
+
 #include "fein/ftp_limits.h"
 
 namespace vqrvfy {
@@ -10,36 +12,20 @@ void Wipe(std::string* s) {
   s->clear();
 }
 
-std::string Scrub(std::string text, const std::string& password) {
-  if (password.empty()) return text;
-  // Every byte of every occurrence, overlapping ones too, goes under one
-  // mask of fixed length (which hides the password's length). A mask can
-  // complete an occurrence with what precedes or follows it ("a*" in "a" +
-  // "*****"), so the pass repeats until none is left. Each pass removes a
-  // character that is not the mask's, so it ends; a password made only of
-  // the mask's character gets another mask.
-  const bool all_stars = password.find_first_not_of('*') == std::string::npos;
-  const std::string kMask(5, all_stars ? '#' : '*');
-  while (text.find(password) != std::string::npos) {
-    std::string out;
-    size_t copied = 0;  // text before this is in out
-    for (size_t at = text.find(password); at != std::string::npos;) {
-      size_t end = at + password.size();
-      // Stretch the run over the occurrences that overlap or touch it.
-      for (size_t next = text.find(password, at + 1);
-           next != std::string::npos && next <= end;
-           next = text.find(password, next + 1)) {
-        end = next + password.size();
-      }
-      out.append(text, copied, at - copied);
-      out += kMask;
-      copied = end;
-      at = text.find(password, end);
-    }
-    out.append(text, copied, std::string::npos);
-    text.swap(out);
+bool HoldsPassword(std::string_view reply, const std::string& password) {
+  if (password.empty()) return false;
+  auto same_letter = [](char a, char b) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    return upper(a) == upper(b);
+  };
+  std::string reversed(password.rbegin(), password.rend());
+  bool held = false;
+  for (const std::string* p : {&password, static_cast<const std::string*>(&reversed)}) {
+    held = held || std::search(reply.begin(), reply.end(), p->begin(), p->end(),
+                               same_letter) != reply.end();
   }
-  return text;
+  Wipe(&reversed);
+  return held;
 }
 
 std::string TableTooLargeText() {

@@ -1,12 +1,13 @@
 // What every FTP client of the module does on the local side: landing a
 // download whole or not at all, serving a file:// session from a folder, and
-// keeping the password out of the texts it hands back.
+// keeping the password out of the server replies it hands back.
 #ifndef VQRVFY_FEIN_FTP_LOCAL_H_
 #define VQRVFY_FEIN_FTP_LOCAL_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/platform.h"
@@ -17,11 +18,16 @@ namespace vqrvfy {
 // Overwrites a secret before its memory goes back to the heap.
 void Wipe(std::string* s);
 
-// Masks every occurrence of the password in a text meant for the operator,
-// overlapping ones included; the result never contains the password.
-// Nothing should put it there; this makes sure. An empty password changes
-// nothing.
-std::string Scrub(std::string text, const std::string& password);
+// True when a server's reply holds the password, in any case of its
+// letters, forwards or reversed (an echo of the login). Such a reply is
+// withheld whole, never masked: a mask would show where the password stood
+// and spell it out by its gaps. The client's own words are never held back:
+// they are shown as they are. An empty password is in no reply.
+bool HoldsPassword(std::string_view reply, const std::string& password);
+
+// Said in place of a server reply that held the password.
+constexpr char kReplyWithheld[] =
+    "A server reply was withheld because it held the password.";
 
 // The failure of a fetch that passed kMaxFeinTableBytes.
 std::string TableTooLargeText();

@@ -8,38 +8,32 @@
 namespace vqrvfy {
 namespace {
 
-TEST(Scrub, KnownAnswers) {
+// A reply that holds the password in any form is withheld whole; the
+// client's own words are never looked at this way.
+TEST(HoldsPassword, AnyCaseForwardsOrReversed) {
   struct Case {
     const char* name;
-    std::string text, password, scrubbed;
+    std::string reply, password;
+    bool held;
   };
   const Case cases[] = {
-      {"at the start", "pw12 was refused", "pw12", "***** was refused"},
-      {"in the middle", "530 pw12 refused", "pw12", "530 ***** refused"},
-      {"at the end", "530 Password: pw12", "pw12", "530 Password: *****"},
-      {"the whole text", "pw12", "pw12", "*****"},
-      {"repeated", "pw12, pw12 and pw12", "pw12", "*****, ***** and *****"},
-      {"back to back", "xpw12pw12y", "pw12", "x*****y"},
-      // Both occurrences go, and no piece of either is left behind.
-      {"overlapping", "xabababy", "abab", "x*****y"},
-      {"overlapping, one letter", "aaaa", "aa", "*****"},
-      {"not there", "530 Login incorrect.", "pw12", "530 Login incorrect."},
-      {"a different case is another password", "PW12", "pw12", "PW12"},
-      {"empty password", "530 Login incorrect.", "", "530 Login incorrect."},
-      {"empty text", "", "pw12", ""},
-      // A password of the mask's character would show in the mask.
-      {"password of asterisks", "a**b", "**", "a#####b"},
-      // The mask must not complete an occurrence with what precedes it.
-      {"mask completes a new occurrence", "aa*", "a*", "*********"},
-      {"longer than the text", "pw", "pw12", "pw"},
+      {"as sent", "530 Password Pw-7f3q!x was refused.", "Pw-7f3q!x", true},
+      {"upper case", "530 Password PW-7F3Q!X was refused.", "Pw-7f3q!x", true},
+      {"lower case", "530 password pw-7f3q!x", "Pw-7f3q!x", true},
+      {"reversed", "530 x!q3f7-wP refused", "Pw-7f3q!x", true},
+      {"reversed, other case", "530 X!Q3F7-WP", "Pw-7f3q!x", true},
+      {"the whole reply", "pw", "pw", true},
+      {"one letter", "530 Login incorrect.", "c", true},
+      {"not there", "530 Login incorrect.", "Pw-7f3q!x", false},
+      {"part of it only", "530 Pw-7f3 refused", "Pw-7f3q!x", false},
+      {"empty password", "530 Login incorrect.", "", false},
+      {"empty reply", "", "pw", false},
+      // Only letters change case: other bytes must match exactly.
+      {"a byte past ASCII is not a letter", "530 \xe9T\xc9", "\xe9t\xe9", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string got = Scrub(c.text, c.password);
-    EXPECT_EQ(got, c.scrubbed);
-    if (!c.password.empty()) {
-      EXPECT_EQ(got.find(c.password), std::string::npos) << got;
-    }
+    EXPECT_EQ(HoldsPassword(c.reply, c.password), c.held);
   }
 }
 

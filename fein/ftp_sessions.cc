@@ -78,7 +78,7 @@ class SessionTable {
     TableLock hold(&lock_);
     auto it = sessions_.find(handle);
     if (it == sessions_.end()) return false;
-    it->second.last_error = Scrub(text, it->second.password);
+    it->second.last_error = text;
     return true;
   }
 
@@ -95,6 +95,18 @@ class SessionTable {
       return "FTP session " + std::to_string(handle) + " is not open.";
     }
     return it->second.last_error;
+  }
+
+  // -1 when the session is not open.
+  int32_t Login(int32_t handle) {
+    TableLock hold(&lock_);
+    auto it = sessions_.find(handle);
+    return it == sessions_.end() ? -1 : it->second.login;
+  }
+  void SetLogin(int32_t handle, int32_t login) {
+    TableLock hold(&lock_);
+    auto it = sessions_.find(handle);
+    if (it != sessions_.end()) it->second.login = login;
   }
 
   FtpLimits limits() {
@@ -126,6 +138,7 @@ SessionTable& Table() {
 class SessionFtpClient final : public FtpClient {
  public:
   int32_t PrepareSession(int32_t session, int32_t) override {
+    Table().SetLogin(session, 0);
     return Table().SetError(session, "") ? 0 : -1;
   }
 
@@ -141,10 +154,16 @@ class SessionFtpClient final : public FtpClient {
       error = CopyFromFolder(Platform::Default(), LocalFolder(s.target.folder),
                              local_path, remote_name);
     } else {
-      error = FetchOverFtp(Platform::Default(), s, Table().limits(), local_path,
-                           remote_name);
+      FtpLimits limits = Table().limits();
+      limits.deadline_seconds =
+          DeadlineFromEnvironment(Platform::Default()->Environment("VQRVFY_FTP_DEADLINE_S"));
+      int32_t login = 0;
+      error = FetchOverFtp(Platform::Default(), s, limits, local_path, remote_name, &login);
+      Table().SetLogin(session, login);
     }
-    Table().SetError(session, error ? Scrub(*error, s.password) : "");
+    // The transport's words as they are: a server reply that held the
+    // password never reached them (HoldsPassword).
+    Table().SetError(session, error ? *error : "");
     Wipe(&s.password);
     return error ? -1 : 0;
   }
@@ -184,6 +203,17 @@ int32_t OpenSession(const char* url, const char* user, const char* password,
 }
 
 void CloseSession(int32_t session) { Table().Close(session); }
+
+int32_t SessionLogin(int32_t session) { return Table().Login(session); }
+
+long DeadlineFromEnvironment(const std::string& value) {
+  if (value.empty() || value.size() > 5 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return kDefaultDeadlineSeconds;
+  }
+  long seconds = std::stol(value);
+  return seconds >= 1 && seconds <= kMaxDeadlineSeconds ? seconds : kDefaultDeadlineSeconds;
+}
 
 void SetFtpLimits(const FtpLimits& limits) { Table().set_limits(limits); }
 FtpLimits GetFtpLimits() { return Table().limits(); }

@@ -21,13 +21,17 @@ struct Session {
   std::string password;
   bool require_tls = false;
   std::string last_error;
+  // How the last fetch logged in: VQRVFY_FTP_LOGIN_* bits.
+  int32_t login = 0;
 };
 
 // Fetches `remote` (used exactly as given) from the session's server into
 // `local`, landing whole or not at all; else the transport's own
-// description of the failure. One per transport.
+// description of the failure. *login receives how it logged in
+// (VQRVFY_FTP_LOGIN_* bits of vqrvfy.h), as far as it got. One per
+// transport.
 Error FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
-                   const std::string& local, const std::string& remote);
+                   const std::string& local, const std::string& remote, int32_t* login);
 
 // A file:// session's folder as this OS writes it.
 std::string LocalFolder(const std::string& folder);

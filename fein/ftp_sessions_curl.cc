@@ -13,6 +13,7 @@
 #include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
 #include "platform/platform.h"
+#include "vqrvfy.h"
 
 namespace vqrvfy {
 namespace {
@@ -46,8 +47,23 @@ struct Transfer {
   Landing* landing;
   const std::string* password;
   Error write_error;
-  std::string last_reply;  // the server's last line on the control connection
+  // The server's last line on the control connection; empty and withheld
+  // when it held the password.
+  std::string last_reply;
+  bool last_reply_withheld = false;
+  char last_reply_code = 0;  // its first digit
+  // The login: AUTH asked for and granted (234), the password sent.
+  bool auth_asked = false;
+  bool tls = false;
+  bool password_sent = false;
 };
+
+// The VQRVFY_FTP_LOGIN_* bits of a fetch.
+int32_t LoginBits(const Transfer& t) {
+  if (!t.password_sent) return 0;
+  if (t.tls) return VQRVFY_FTP_LOGIN_TLS;
+  return t.password->empty() ? 0 : VQRVFY_FTP_LOGIN_PASSWORD_IN_CLEAR;
+}
 
 size_t OnData(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -56,9 +72,20 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
   return t->write_error ? 0 : size * n;
 }
 
+// Notes which command went out, by its name alone: the PASS line's
+// argument is never looked at, let alone kept.
+void Sent(Transfer* t, std::string_view line) {
+  auto starts = [line](std::string_view word) { return line.substr(0, word.size()) == word; };
+  if (starts("AUTH ")) t->auth_asked = true;
+  if (starts("PASS ")) t->password_sent = true;
+}
+
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  // Only the server's replies are kept; what we send (the password among
-  // it) is never looked at.
+  auto* t = static_cast<Transfer*>(user);
+  if (type == CURLINFO_HEADER_OUT) {
+    Sent(t, std::string_view(data, size));
+    return 0;
+  }
   if (type != CURLINFO_HEADER_IN) return 0;
   std::string_view line(data, size);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -67,10 +94,14 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   size_t end = line.rfind('\n');
   if (end != std::string_view::npos) line.remove_prefix(end + 1);
   if (line.empty()) return 0;
-  auto* t = static_cast<Transfer*>(user);
-  // Masked before it is cut, so that no piece of an echoed password is left.
+  if (t->auth_asked && !t->tls && !t->password_sent && line.substr(0, 3) == "234") {
+    t->tls = true;  // AUTH TLS granted: the login that follows is encrypted
+  }
+  // Looked at whole, before it is cut: no piece of an echo may be shown.
+  t->last_reply_code = line[0];
+  t->last_reply_withheld = HoldsPassword(line, *t->password);
   std::string& reply = t->last_reply;
-  reply = Scrub(std::string(line), *t->password);
+  reply = t->last_reply_withheld ? "" : std::string(line);
   if (reply.size() > 200) reply.resize(200);
   for (char& c : reply) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // a NUL would cut it
@@ -159,10 +190,11 @@ std::string DescribeFailure(Platform* platform, CURLcode code, const char* detai
   } else if (!d.empty()) {
     text = d.find(text) == std::string::npos ? text + ": " + d : d;
   }
-  // An error reply says in the server's words what went wrong.
-  if (!t.last_reply.empty() &&
-      (t.last_reply[0] == '4' || t.last_reply[0] == '5')) {
-    text += "\r\nServer reply: " + t.last_reply;
+  // An error reply says in the server's words what went wrong, unless it
+  // repeated the password.
+  if (t.last_reply_code == '4' || t.last_reply_code == '5') {
+    text += t.last_reply_withheld ? std::string("\r\n") + kReplyWithheld
+                                  : "\r\nServer reply: " + t.last_reply;
   }
   return text;
 }
@@ -196,6 +228,8 @@ void SetSessionOptions(CURL* c, const Session& s, const FtpLimits& limits) {
                    limits.reply_timeout_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second);
+  // The whole fetch; libcurl's words name the time-out when it passes.
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.deadline_seconds);
   // A size the server announces ends the fetch early; the landing counts
   // the bytes in any case.
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
@@ -203,7 +237,7 @@ void SetSessionOptions(CURL* c, const Session& s, const FtpLimits& limits) {
 }
 
 Error FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limits,
-                    const std::string& local, const std::string& remote) {
+                    const std::string& local, const std::string& remote, int32_t* login) {
   if (Error e = GlobalInit()) return e;
   std::string url = s.target.url + EscapeName(remote);
   // Everything the handle points at outlives it.
@@ -211,6 +245,7 @@ Error FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limit
   std::string ca_block;
   Landing landing(platform, local);
   Transfer t{&landing, &s.password, {}, {}};
+  t.tls = s.target.scheme == FtpScheme::kFtps;  // ftps://: encrypted from the start
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(),
                                               curl_easy_cleanup);
   if (!curl) {
@@ -230,6 +265,7 @@ Error FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limit
   curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);  // feeds OnDebug; prints nothing
 
   CURLcode code = curl_easy_perform(c);
+  *login = LoginBits(t);
   if (code != CURLE_OK) return DescribeFailure(platform, code, detail, t);
   return landing.Commit();
 }
@@ -237,8 +273,8 @@ Error FetchWithCurl(Platform* platform, const Session& s, const FtpLimits& limit
 }  // namespace
 
 Error FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
-                   const std::string& local, const std::string& remote) {
-  return FetchWithCurl(platform, s, limits, local, remote);
+                   const std::string& local, const std::string& remote, int32_t* login) {
+  return FetchWithCurl(platform, s, limits, local, remote, login);
 }
 
 std::string LocalFolder(const std::string& folder) { return folder; }

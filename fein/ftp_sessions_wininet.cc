@@ -11,10 +11,12 @@
 // opens as usual, and every fetch on it fails before anything is sent,
 // saying that this build cannot use TLS. The limits of ftp_limits.h map to
 // WinINet's connect and receive timeouts; a receive timeout covers both a
-// silent server and a stalled transfer.
+// silent server and a stalled transfer; the deadline of the whole fetch is
+// a timer that closes the connection's root handle.
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -62,15 +64,21 @@ std::string WinInetText(DWORD code) {
 }
 
 // The server's last reply on this thread's connection, its last line only,
-// without control characters (a NUL would cut the operator's message), the
-// password masked before the line is cut so that no piece of it is left.
-std::string ServerReply(const std::string& password) {
+// without control characters (a NUL would cut the operator's message); a
+// reply that held the password is withheld whole (HoldsPassword), looked at
+// before it is cut so that no piece of it is shown.
+struct Reply {
+  std::string text;
+  bool withheld = false;
+};
+
+Reply ServerReply(const std::string& password) {
   DWORD error = 0, size = 0;
   ::InternetGetLastResponseInfoA(&error, nullptr, &size);
-  if (size == 0) return "";
+  if (size == 0) return {};
   std::string text(size + 1, '\0');
   DWORD got = size + 1;
-  if (!::InternetGetLastResponseInfoA(&error, text.data(), &got)) return "";
+  if (!::InternetGetLastResponseInfoA(&error, text.data(), &got)) return {};
   text.resize(got < text.size() ? got : text.size());
   text.resize(std::strlen(text.c_str()));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -78,12 +86,18 @@ std::string ServerReply(const std::string& password) {
   }
   size_t end = text.find_last_of("\r\n");
   if (end != std::string::npos) text.erase(0, end + 1);
-  text = Scrub(text, password);
+  Reply reply;
+  reply.withheld = HoldsPassword(text, password);
+  if (reply.withheld) {
+    reply.text = text.substr(0, 1);  // the reply's class alone
+    return reply;
+  }
   if (text.size() > 200) text.resize(200);
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  return text;
+  reply.text = text;
+  return reply;
 }
 
 // What went wrong, from the code GetLastError() gave right after the failed
@@ -91,18 +105,54 @@ std::string ServerReply(const std::string& password) {
 std::string Describe(const std::string& doing, DWORD code,
                      const std::string& password) {
   std::string text = doing + ": " + WinInetText(code);
-  std::string reply = ServerReply(password);
-  if (!reply.empty() && (reply[0] == '4' || reply[0] == '5')) {
-    text += "\r\nServer reply: " + reply;
+  Reply reply = ServerReply(password);
+  if (!reply.text.empty() && (reply.text[0] == '4' || reply.text[0] == '5')) {
+    text += reply.withheld ? std::string("\r\n") + kReplyWithheld
+                           : "\r\nServer reply: " + reply.text;
   }
   return text;
 }
 
+// The deadline of a whole fetch: a timer of the process's timer queue
+// closes the root handle when it passes, which makes the blocking WinINet
+// call under way fail at once (closing a root handle closes its children).
+class Deadline {
+ public:
+  Deadline(HINTERNET root, long seconds) : root_(root) {
+    ::CreateTimerQueueTimer(&timer_, nullptr, &Deadline::Pass, this,
+                            DWORD(seconds) * 1000, 0, WT_EXECUTEONLYONCE);
+  }
+  ~Deadline() { Stop(); }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  // Cancels the timer, waiting for one that is running to finish; after
+  // it, passed() no longer changes.
+  void Stop() {
+    if (timer_ != nullptr) ::DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
+    timer_ = nullptr;
+  }
+  bool passed() const { return passed_.load(); }
+
+ private:
+  static VOID CALLBACK Pass(PVOID self, BOOLEAN) {
+    auto* d = static_cast<Deadline*>(self);
+    d->passed_.store(true);
+    ::InternetCloseHandle(d->root_);
+  }
+  HINTERNET root_;
+  HANDLE timer_ = nullptr;
+  std::atomic<bool> passed_{false};
+};
+
+// A WinINet handle, closed at the end unless the deadline closed it
+// already (with the root); the deadline is stopped before that is asked.
 class InternetHandle {
  public:
-  explicit InternetHandle(HINTERNET h) : h_(h) {}
+  InternetHandle(HINTERNET h, Deadline* deadline) : h_(h), deadline_(deadline) {}
   ~InternetHandle() {
-    if (h_ != nullptr) ::InternetCloseHandle(h_);
+    if (deadline_ != nullptr) deadline_->Stop();
+    bool closed = deadline_ != nullptr && deadline_->passed();
+    if (h_ != nullptr && !closed) ::InternetCloseHandle(h_);
   }
   InternetHandle(const InternetHandle&) = delete;
   InternetHandle& operator=(const InternetHandle&) = delete;
@@ -110,6 +160,7 @@ class InternetHandle {
 
  private:
   HINTERNET h_;
+  Deadline* deadline_;
 };
 
 void SetTimeout(HINTERNET h, DWORD option, long ms) {
@@ -168,30 +219,32 @@ std::string NoTlsHere(const Session& s) {
          ". Nothing was sent to the server.";
 }
 
-Error FetchWithWinInet(Platform* platform, const Session& s,
-                       const FtpLimits& limits, const std::string& local,
-                       const std::string& remote) {
-  if (s.target.scheme == FtpScheme::kFtps || s.require_tls) return NoTlsHere(s);
-  InternetHandle internet(
-      ::InternetOpenA("vqrvfy", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  if (internet.get() == nullptr) {
-    return Describe("The FTP client could not start", ::GetLastError(), s.password);
-  }
-  SetTimeouts(internet.get(), limits);
-
+// The fetch under a root handle that the deadline may close at any time.
+Error FetchUnder(HINTERNET internet, Deadline* deadline, Platform* platform,
+                 const Session& s, const FtpLimits& limits, const std::string& local,
+                 const std::string& remote, int32_t* login) {
+  SetTimeouts(internet, limits);
   INTERNET_PORT port = s.target.port > 0 ? INTERNET_PORT(s.target.port)
                                          : INTERNET_DEFAULT_FTP_PORT;
   std::string server = s.target.host + ":" + std::to_string(port);
   // No user: WinINet logs in as anonymous.
   const char* user = s.user.empty() ? nullptr : s.user.c_str();
   const char* password = s.user.empty() ? nullptr : s.password.c_str();
-  InternetHandle ftp(::InternetConnectA(internet.get(), s.target.host.c_str(),
-                                        port, user, password,
-                                        INTERNET_SERVICE_FTP,
-                                        INTERNET_FLAG_PASSIVE, 0));
+  InternetHandle ftp(::InternetConnectA(internet, s.target.host.c_str(), port, user,
+                                        password, INTERNET_SERVICE_FTP,
+                                        INTERNET_FLAG_PASSIVE, 0),
+                     deadline);
+  DWORD connect_error = ftp.get() == nullptr ? ::GetLastError() : 0;
+  // No TLS here: a password that reached the server went in the clear.
+  bool logged_in = ftp.get() != nullptr || connect_error == ERROR_INTERNET_LOGIN_FAILURE ||
+                   connect_error == ERROR_INTERNET_INCORRECT_PASSWORD ||
+                   connect_error == ERROR_INTERNET_EXTENDED_ERROR;
+  if (logged_in && password != nullptr && *password != '\0') {
+    *login = VQRVFY_FTP_LOGIN_PASSWORD_IN_CLEAR;
+  }
   if (ftp.get() == nullptr) {
-    return Describe("Could not connect to " + server + " and log in",
-                    ::GetLastError(), s.password);
+    return Describe("Could not connect to " + server + " and log in", connect_error,
+                    s.password);
   }
   if (Error e = ChangeToFolder(ftp.get(), s, server)) return e;
   // Read through our own landing, not FtpGetFile: the file is then created
@@ -200,11 +253,37 @@ Error FetchWithWinInet(Platform* platform, const Session& s,
   if (Error e = landing.Open()) return e;
   const std::string what = "Could not fetch " + remote + " from " + server;
   InternetHandle file(::FtpOpenFileA(ftp.get(), remote.c_str(), GENERIC_READ,
-                                     FTP_TRANSFER_TYPE_ASCII | INTERNET_FLAG_RELOAD,
-                                     0));
+                                     FTP_TRANSFER_TYPE_ASCII | INTERNET_FLAG_RELOAD, 0),
+                      deadline);
   if (file.get() == nullptr) return Describe(what, ::GetLastError(), s.password);
   if (Error e = ReadInto(file.get(), &landing, what, s)) return e;
   return landing.Commit();
+}
+
+Error FetchWithWinInet(Platform* platform, const Session& s, const FtpLimits& limits,
+                       const std::string& local, const std::string& remote,
+                       int32_t* login) {
+  if (s.target.scheme == FtpScheme::kFtps || s.require_tls) return NoTlsHere(s);
+  HINTERNET internet =
+      ::InternetOpenA("vqrvfy", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  if (internet == nullptr) {
+    return Describe("The FTP client could not start", ::GetLastError(), s.password);
+  }
+  Error error;
+  bool passed = false;
+  {
+    Deadline deadline(internet, limits.deadline_seconds);
+    error = FetchUnder(internet, &deadline, platform, s, limits, local, remote, login);
+    deadline.Stop();
+    passed = deadline.passed();
+  }
+  if (passed) {
+    return "Operation timed out: the fetch did not end within " +
+           std::to_string(limits.deadline_seconds) +
+           " seconds (VQRVFY_FTP_DEADLINE_S), and was stopped.";
+  }
+  ::InternetCloseHandle(internet);
+  return error;
 }
 
 // file:///C:/dir/ gives the folder C:/dir/; Windows' own separator reads
@@ -219,8 +298,8 @@ std::string WindowsFolder(std::string folder) {
 }  // namespace
 
 Error FetchOverFtp(Platform* platform, const Session& s, const FtpLimits& limits,
-                   const std::string& local, const std::string& remote) {
-  return FetchWithWinInet(platform, s, limits, local, remote);
+                   const std::string& local, const std::string& remote, int32_t* login) {
+  return FetchWithWinInet(platform, s, limits, local, remote, login);
 }
 
 std::string LocalFolder(const std::string& folder) { return WindowsFolder(folder); }

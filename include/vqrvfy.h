@@ -125,6 +125,16 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL FtpOpenSession(const char *url,
                                                  uint32_t flags);
 VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session);
 
+/* How the session's last FEIN table fetch logged in, as bits: the login
+ * went over TLS; or the server refused AUTH TLS and the password was sent
+ * in the clear (only where a password was given; the Windows build's FTP
+ * client has no TLS, so there every password goes in the clear). 0 before
+ * a fetch has logged in, or for a file:// session; -1 when the session is
+ * not open. */
+#define VQRVFY_FTP_LOGIN_TLS 1
+#define VQRVFY_FTP_LOGIN_PASSWORD_IN_CLEAR 2
+VQRVFY_EXPORT int32_t VQRVFY_CALL FtpSessionLogin(int32_t session);
+
 /* A host's own dialogs. From the next call on, every GS call of this process
  * goes to the handler (on the host's thread, once per GS call), plus one
  * FETCH notice as the FEIN table fetch starts, instead of the display that

@@ -87,6 +87,10 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL FtpOpenSession(const char* url,
   }
 }
 
+VQRVFY_EXPORT int32_t VQRVFY_CALL FtpSessionLogin(int32_t session) {
+  return vqrvfy::SessionLogin(session);
+}
+
 VQRVFY_EXPORT void VQRVFY_CALL FtpCloseSession(int32_t session) {
   try {
     vqrvfy::CloseSession(session);

@@ -179,7 +179,8 @@ bool RunProgram(const std::vector<std::string>& argv, const std::string& input,
 bool PyFtpServer::Start(const std::string& work, const std::string& dir,
                         const std::string& user, const std::string& password,
                         const Options& options, std::string* why) {
-  static const char* const kRetr[] = {"normal", "drop", "stall", "mute"};
+  static const char* const kRetr[] = {"normal", "drop", "stall", "mute", "trickle"};
+  static const char* const kEcho[] = {"", "as-sent", "upper", "reversed"};
   commands_path_ = work + "/ftp-commands.log";
   std::string log_path = work + "/ftp-server.log";
   int log =
@@ -193,7 +194,10 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
       kPython, VQRVFY_FTP_TEST_SERVER, "--dir", dir, "--user", user,
       "--password", password, "--commands", commands_path_,
       "--retr", kRetr[int(options.retr)]};
-  if (options.echo_password_on_530) argv.push_back("--echo-password-on-530");
+  if (options.echo_password_on_530 != Echo::kNone) {
+    argv.push_back(std::string("--echo-password-on-530=") +
+                   kEcho[int(options.echo_password_on_530)]);
+  }
   if (options.may_delete) argv.push_back("--may-delete");
   pid_ = Spawn(argv, -1, ready[1], log, why);
   ::close(ready[1]);

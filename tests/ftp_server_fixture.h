@@ -19,13 +19,16 @@ inline constexpr char kRemoteTableName[] = "'QDA.PZELKVQR.CLNC'";
 class PyFtpServer {
  public:
   // What the server does on RETR.
-  enum class Retr { kNormal, kDrop, kStall, kMute };
+  enum class Retr { kNormal, kDrop, kStall, kMute, kTrickle };
+  // How a failed login repeats the password: not at all, as sent,
+  // upper-cased or reversed.
+  enum class Echo { kNone, kAsSent, kUpper, kReversed };
   struct Options {
     Retr retr = Retr::kNormal;
     // A failed login is answered "530 Password <what was sent> was
     // refused.", as a careless server might, so that a test can show the
     // password never reaches the operator.
-    bool echo_password_on_530 = false;
+    Echo echo_password_on_530 = Echo::kNone;
     // The user may delete files, so that an injected DELE would take effect.
     bool may_delete = false;
   };

@@ -10,11 +10,14 @@ so that a test can prove one was never sent). With --retr it misbehaves on RETR:
           control connections without a final reply
   stall   sends the first half of the file, then sends nothing more
   mute    never answers RETR
+  trickle sends the file one byte every 0.4 s (2.5 bytes a second): above
+          any stall limit of 1 byte a second, yet never done
 
 With --echo-password-on-530 a failed login is answered with the password
 the client sent ("530 Password <it> was refused."), as a careless server
-might; with --may-delete the user may delete files (DELE), so that an
-injected DELE would take effect.
+might: as sent (the default), upper-cased (=upper) or reversed (=reversed);
+with --may-delete the user may delete files (DELE), so that an injected
+DELE would take effect.
 """
 import argparse
 import os
@@ -54,6 +57,27 @@ class HalfThenMisbehave:
         return b''
 
 
+class Trickle:
+    """Producer that sends the file a byte at a time, 0.4 s apart."""
+
+    def __init__(self, handler, producer):
+        self.handler = handler
+        self.data = b''
+        while True:
+            chunk = producer.more()
+            if not chunk:
+                break
+            self.data += bytes(chunk)
+
+    def more(self):
+        channel = self.handler.data_channel
+        channel.socket.setblocking(True)
+        for i in range(len(self.data)):
+            channel.socket.sendall(self.data[i:i + 1])
+            time.sleep(0.4)
+        return b''
+
+
 def make_handler(args):
     class Handler(FTPHandler):
         auth_failed_timeout = 0
@@ -67,13 +91,21 @@ def make_handler(args):
             if not args.echo_password_on_530:
                 return super().handle_auth_failed(msg, password)
             # Not through the base class: it would change the password's case.
-            self.respond('530 Password %s was refused.' % password)
+            shown = {'as-sent': password, 'upper': password.upper(),
+                     'reversed': password[::-1]}[args.echo_password_on_530]
+            self.respond('530 Password %s was refused.' % shown)
             self.username = ''
             return None
 
         def ftp_RETR(self, file):
             if args.retr == 'mute':
                 time.sleep(FOREVER)
+            if args.retr == 'trickle':
+                fd = open(file, 'rb')
+                producer = Trickle(self, FileProducer(fd, self._current_type))
+                fd.close()
+                self.push_dtp_data(producer, isproducer=True, cmd='RETR')
+                return file
             if args.retr in ('drop', 'stall'):
                 fd = open(file, 'rb')
                 producer = HalfThenMisbehave(
@@ -96,8 +128,9 @@ def main():
     password.add_argument('--password-env', metavar='NAME')
     parser.add_argument('--commands', required=True)
     parser.add_argument('--retr', default='normal',
-                        choices=['normal', 'drop', 'stall', 'mute'])
-    parser.add_argument('--echo-password-on-530', action='store_true')
+                        choices=['normal', 'drop', 'stall', 'mute', 'trickle'])
+    parser.add_argument('--echo-password-on-530', nargs='?', const='as-sent',
+                        choices=['as-sent', 'upper', 'reversed'])
     parser.add_argument('--may-delete', action='store_true')
     args = parser.parse_args()
     if args.password_env is not None:

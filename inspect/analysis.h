@@ -1,5 +1,5 @@
 // What `vqrvfy inspect` finds in a data file: its shape, its structure as
-// the module reads it, every problem with its line, and what a verification
+// the module reads it, every finding with its line, and what a verification
 // of it would end in. Filled by Inspect() (inspect/inspect.h) in one
 // pass; everything is bounded: lists keep their first entries, counts are
 // exact.
@@ -17,7 +17,7 @@ namespace vqrvfy::inspect {
 // A transfer file (records of 248 characters) or a result file (300).
 enum class FileKind { kTransfer, kResult };
 
-// Lists of lines and problems keep this many entries each; their counts
+// Lists of lines and findings keep this many entries each; their counts
 // go on.
 constexpr size_t kKeptPerList = 1000;
 
@@ -70,7 +70,7 @@ struct Structure {
 // a damaged file; notes are harmless.
 enum class Severity { kError, kWarning, kNote };
 
-enum class ProblemKind {
+enum class FindingKind {
   kDataPastRecord,      // a long line with more than blanks past the record
   kCutLastLine,         // no line end and shorter than a record
   kCrInRecord,          // a CR the module copies into the upload file
@@ -82,10 +82,10 @@ enum class ProblemKind {
   kBlanksPastRecord,    // a long line whose excess is blanks: cut harmlessly
   kShortLine,           // padded with blanks by the reader
 };
-constexpr size_t kProblemKinds = 10;
+constexpr size_t kFindingKinds = 10;
 
-struct Problem {
-  ProblemKind kind;
+struct Finding {
+  FindingKind kind;
   uint64_t line = 0;
   uint64_t column = 0;  // 0: the whole line
   uint64_t length = 0;  // the line's
@@ -133,8 +133,8 @@ struct Analysis {
   size_t record_length = 0;
   Shape shape;
   Structure structure;
-  std::array<std::vector<Problem>, kProblemKinds> problems;  // first kKeptPerList
-  std::array<uint64_t, kProblemKinds> totals{};              // exact
+  std::array<std::vector<Finding>, kFindingKinds> findings;  // first kKeptPerList
+  std::array<uint64_t, kFindingKinds> totals{};              // exact
   uint64_t not_printable_bytes = 0;
   Prediction prediction;
   // Set when the file could not be read to its end: the rest is partial

@@ -14,39 +14,39 @@ std::string Plural(uint64_t n, const std::string& one, const std::string& many) 
 
 }  // namespace
 
-std::string Describe(const Problem& p, size_t rec) {
+std::string Describe(const Finding& p, size_t rec) {
   switch (p.kind) {
-    case ProblemKind::kDataPastRecord:
+    case FindingKind::kDataPastRecord:
       return "data past the record: expected blanks after column " + N(rec) + ", found " +
              Quoted(p.found) + " in a line of " + N(p.length) +
              " characters; the record cannot be read (status 04)";
-    case ProblemKind::kCutLastLine:
+    case FindingKind::kCutLastLine:
       return "cut last line: expected " + N(rec) + " characters and a line end, found " +
              N(p.length) + " and the end of the file; the record cannot be read (status 04)";
-    case ProblemKind::kCrInRecord:
+    case FindingKind::kCrInRecord:
       return "CR inside the record: expected no CR among the record's " + N(rec) +
              " characters, found " + Plural(p.count, "CR", "CRs") +
              " alone; the module copies this one into the upload file, whose line breaks "
              "there, and the command's own check refuses the file";
-    case ProblemKind::kCrOnlyLineEnd:
+    case FindingKind::kCrOnlyLineEnd:
       return "CR without LF: expected CR LF or LF to end a line, found " +
              Plural(p.count, "CR", "CRs") + " alone; the reader keeps them in this line";
-    case ProblemKind::kNotPrintable:
+    case FindingKind::kNotPrintable:
       return "byte not printable: expected printable characters, found " + ByteName(p.byte) +
              " (" + Plural(p.count, "such byte", "such bytes") + " in the line)";
-    case ProblemKind::kTrailerCountNotDigits:
+    case FindingKind::kTrailerCountNotDigits:
       return "trailer count not digits: expected 8 digits, found " + Quoted(p.found) +
              "; it never equals the records counted";
-    case ProblemKind::kHeaderNotFirst:
+    case FindingKind::kHeaderNotFirst:
       return "header not first: expected a header at line 1 only, found one here; it is "
              "counted as a record";
-    case ProblemKind::kRecordsAfterTrailer:
+    case FindingKind::kRecordsAfterTrailer:
       return "records after the last trailer: expected the trailer last, found " +
              Plural(p.count, "record", "records") + " from here on; they are counted";
-    case ProblemKind::kBlanksPastRecord:
+    case FindingKind::kBlanksPastRecord:
       return "line longer than a record: expected " + N(rec) + " characters, found " +
              N(p.length) + ", blanks past the record; the reader drops them";
-    case ProblemKind::kShortLine:
+    case FindingKind::kShortLine:
       return "short line: expected " + N(rec) + " characters, found " + N(p.length) +
              "; the reader fills the record with blanks";
   }

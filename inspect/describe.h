@@ -1,4 +1,4 @@
-// One problem in words, the same for the text and the JSON report:
+// One finding in words, the same for the text and the JSON report:
 // "what is wrong: expected ..., found ...; what the reader makes of it".
 #ifndef VQRVFY_INSPECT_DESCRIBE_H_
 #define VQRVFY_INSPECT_DESCRIBE_H_
@@ -11,7 +11,7 @@
 namespace vqrvfy::inspect {
 
 // Bytes from the file come escaped (inspect/escape.h).
-std::string Describe(const Problem& problem, size_t record_length);
+std::string Describe(const Finding& finding, size_t record_length);
 
 // What ended the run, in words ("record 3 could not be read (status 04)").
 std::string DescribeReason(const Prediction& prediction);

@@ -6,7 +6,7 @@ add_library(vqrvfy_inspect STATIC
   inspect/byte_source.cc
   inspect/printable.cc
   inspect/line_scanner.cc
-  inspect/problems.cc
+  inspect/findings.cc
   inspect/predicted_messages.cc
   inspect/model.cc
   inspect/transfer_model.cc

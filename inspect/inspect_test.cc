@@ -249,11 +249,11 @@ TEST(Inspect, LinesLongerThanAChunk) {
   const std::string blanks(2 * kChunkSize + 3, ' ');
   const auto H = TransferHeader();
   Analysis a = Read(Lines({H, H + blanks, TransferTrailer(3)}), kT);
-  EXPECT_EQ(a.totals[size_t(ProblemKind::kBlanksPastRecord)], 1u);
+  EXPECT_EQ(a.totals[size_t(FindingKind::kBlanksPastRecord)], 1u);
   EXPECT_EQ(a.prediction.result_code, 'U');
   a = Read(Lines({H, H + blanks + "X\x01", TransferTrailer(3)}), kT);
-  ASSERT_EQ(a.problems[size_t(ProblemKind::kDataPastRecord)].size(), 1u);
-  const Problem& p = a.problems[size_t(ProblemKind::kDataPastRecord)][0];
+  ASSERT_EQ(a.findings[size_t(FindingKind::kDataPastRecord)].size(), 1u);
+  const Finding& p = a.findings[size_t(FindingKind::kDataPastRecord)][0];
   EXPECT_EQ(p.column, 248 + blanks.size() + 1);
   EXPECT_EQ(p.found, "X\x01");
   EXPECT_EQ(a.prediction.message,

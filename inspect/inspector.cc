@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "layout/data_records.h"
-#include "inspect/problems.h"
+#include "inspect/findings.h"
 
 namespace vqrvfy::inspect {
 namespace {
@@ -63,12 +63,12 @@ Analysis Inspector::Finish() {
   a_.shape.eof_mark = scanner_.eof_mark();
   const Structure& s = a_.structure;
   if (s.last_trailer.line > 0 && s.records_after_last_trailer > 0) {
-    Problem* p = AddProblem(&a_, ProblemKind::kRecordsAfterTrailer, s.last_trailer.line + 1);
+    Finding* p = AddFinding(&a_, FindingKind::kRecordsAfterTrailer, s.last_trailer.line + 1);
     if (p) p->count = s.records_after_last_trailer;
   }
   a_.prediction = model_->End();
   Prediction& p = a_.prediction;
-  const std::vector<Problem>& crs = a_.problems[IndexOf(ProblemKind::kCrInRecord)];
+  const std::vector<Finding>& crs = a_.findings[IndexOf(FindingKind::kCrInRecord)];
   if (p.result_code == 'U' && !crs.empty()) {
     p.check_passes = false;
     p.check_line = crs.front().line;
@@ -120,19 +120,19 @@ void Inspector::Measure(const LineFacts& line, bool readable) {
 
 void Inspector::DiagnoseLength(const LineFacts& line) {
   const size_t rec = a_.record_length;
-  Problem* p = nullptr;
+  Finding* p = nullptr;
   if (line.length > rec && line.past_column > 0) {
-    p = AddProblem(&a_, ProblemKind::kDataPastRecord, line.number);
+    p = AddFinding(&a_, FindingKind::kDataPastRecord, line.number);
     if (p) {
       p->column = line.past_column;
       p->found.assign(line.past, line.past_size);
     }
   } else if (line.length > rec) {
-    p = AddProblem(&a_, ProblemKind::kBlanksPastRecord, line.number);
+    p = AddFinding(&a_, FindingKind::kBlanksPastRecord, line.number);
     if (p) p->count = line.length - rec;
   } else if (line.length < rec) {
     const bool ended = line.end == LineEnd::kCrLf || line.end == LineEnd::kLf;
-    p = AddProblem(&a_, ended ? ProblemKind::kShortLine : ProblemKind::kCutLastLine,
+    p = AddFinding(&a_, ended ? FindingKind::kShortLine : FindingKind::kCutLastLine,
                    line.number);
   }
   if (p) p->length = line.length;
@@ -142,13 +142,13 @@ void Inspector::DiagnoseBytes(const LineFacts& line) {
   const size_t kept = line.crs > 0 && a_.kind == FileKind::kTransfer
                           ? KeptCr(line) : std::string_view::npos;
   if (kept != std::string_view::npos) {
-    if (Problem* p = AddProblem(&a_, ProblemKind::kCrInRecord, line.number)) {
+    if (Finding* p = AddFinding(&a_, FindingKind::kCrInRecord, line.number)) {
       p->column = kept + 1;
       p->count = line.crs;
       p->length = line.length;
     }
   } else if (line.crs > 0) {
-    if (Problem* p = AddProblem(&a_, ProblemKind::kCrOnlyLineEnd, line.number)) {
+    if (Finding* p = AddFinding(&a_, FindingKind::kCrOnlyLineEnd, line.number)) {
       p->column = line.first_cr;
       p->count = line.crs;
       p->length = line.length;
@@ -156,7 +156,7 @@ void Inspector::DiagnoseBytes(const LineFacts& line) {
   }
   if (line.unprintable > 0) {
     a_.not_printable_bytes += line.unprintable;
-    if (Problem* p = AddProblem(&a_, ProblemKind::kNotPrintable, line.number)) {
+    if (Finding* p = AddFinding(&a_, FindingKind::kNotPrintable, line.number)) {
       p->column = line.first_unprintable;
       p->count = line.unprintable;
       p->byte = line.first_byte;
@@ -174,7 +174,7 @@ void Inspector::Place(uint64_t line, char type, std::string_view count) {
   if (type != 'H') return;
   ++s.header_total;
   if (s.header_lines.size() < kKeptPerList) s.header_lines.push_back(line);
-  if (line > 1) AddProblem(&a_, ProblemKind::kHeaderNotFirst, line);
+  if (line > 1) AddFinding(&a_, FindingKind::kHeaderNotFirst, line);
 }
 
 void Inspector::PlaceTrailer(uint64_t line, std::string_view count) {
@@ -193,7 +193,7 @@ void Inspector::PlaceTrailer(uint64_t line, std::string_view count) {
   s.last_trailer = t;
   s.records_after_last_trailer = 0;
   if (t.digits) return;
-  if (Problem* p = AddProblem(&a_, ProblemKind::kTrailerCountNotDigits, line)) {
+  if (Finding* p = AddFinding(&a_, FindingKind::kTrailerCountNotDigits, line)) {
     p->column = count_at_ + 1;
     p->found = t.stated;
   }

@@ -1,5 +1,5 @@
 // Puts an Analysis together from the lines the scanner reports: the shape,
-// the problems of each line, the headers and trailers, and the model's
+// the findings of each line, the headers and trailers, and the model's
 // prediction.
 #ifndef VQRVFY_INSPECT_INSPECTOR_H_
 #define VQRVFY_INSPECT_INSPECTOR_H_

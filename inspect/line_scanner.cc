@@ -23,23 +23,30 @@ void Clear(LineFacts* line) {
 
 }  // namespace
 
-LineScanner::LineScanner(size_t record_length, LineSink* sink)
+LineScanner::LineScanner(size_t record_length, LineSink* sink, KeepRecords keep)
     : record_length_(record_length), sink_(sink) {
+  if (keep == KeepRecords::kYes) record_.reset(new char[record_length]);
+  line_.record = record_.get();
   Clear(&line_);
 }
 
 void LineScanner::Feed(const char* p, size_t n) {
   while (n > 0) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
-    if (nl == nullptr) {
-      Add(p, n);
-      return;
-    }
-    size_t len = size_t(nl - p);
-    EndAtLf(p, len);
-    p = nl + 1;
-    n -= len + 1;
+    const size_t taken = FeedLine(p, n);
+    p += taken;
+    n -= taken;
   }
+}
+
+size_t LineScanner::FeedLine(const char* p, size_t n) {
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+  if (nl == nullptr) {
+    Add(p, n);
+    return n;
+  }
+  const size_t len = size_t(nl - p);
+  EndAtLf(p, len);
+  return len + 1;
 }
 
 // More of a line whose end is still to come: all but its last two bytes
@@ -100,6 +107,9 @@ void LineScanner::Consume(const char* p, size_t n) {
   if (column < kHeadSize) {
     std::memcpy(line_.head + column, p, std::min<uint64_t>(n, kHeadSize - column));
   }
+  if (record_ && column < record_length_) {
+    std::memcpy(record_.get() + column, p, std::min<uint64_t>(n, record_length_ - column));
+  }
   if (column + n > record_length_) ConsumePast(p, n, column);
   if (!AllPrintable(p, n)) ScanBytes(p, n, column);
   line_.length += n;
@@ -144,10 +154,17 @@ void LineScanner::ScanBytes(const char* p, size_t n, uint64_t column) {
 }
 
 void LineScanner::Emit(LineEnd end) {
+  if (record_ && line_.length < record_length_) PadRecord();
   ++line_.number;
   line_.end = end;
   sink_->Line(line_);
   Clear(&line_);
+}
+
+// Out of line, so that Emit stays small enough to be inlined where no
+// records are kept (inspect).
+void LineScanner::PadRecord() {
+  std::memset(record_.get() + line_.length, ' ', record_length_ - line_.length);
 }
 
 }  // namespace vqrvfy::inspect

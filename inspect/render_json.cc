@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "inspect/describe.h"
-#include "inspect/problems.h"
+#include "inspect/findings.h"
 
 namespace vqrvfy::inspect {
 namespace {
@@ -45,7 +45,7 @@ Json StructureJson(const Structure& s) {
   return j;
 }
 
-Json ProblemJson(const Problem& p, size_t record_length) {
+Json FindingJson(const Finding& p, size_t record_length) {
   Json j;
   j["line"] = p.line;
   if (p.column > 0) j["column"] = p.column;
@@ -53,24 +53,24 @@ Json ProblemJson(const Problem& p, size_t record_length) {
   j["kind"] = std::string(KeyOf(p.kind));
   j["length"] = p.length;
   if (p.count > 0) j["count"] = p.count;
-  if (p.kind == ProblemKind::kNotPrintable) j["byte"] = p.byte;
+  if (p.kind == FindingKind::kNotPrintable) j["byte"] = p.byte;
   if (!p.found.empty()) j["found"] = JsonText(p.found);
   j["message"] = JsonText(Describe(p, record_length));
   return j;
 }
 
-// The first kJsonProblems in file order: each kind keeps its first
+// The first kJsonFindings in file order: each kind keeps its first
 // kKeptPerList, which holds all of its share of them.
-Json ProblemsJson(const Analysis& a) {
-  std::vector<const Problem*> all;
-  for (const std::vector<Problem>& kept : a.problems) {
-    for (const Problem& p : kept) all.push_back(&p);
+Json FindingsJson(const Analysis& a) {
+  std::vector<const Finding*> all;
+  for (const std::vector<Finding>& kept : a.findings) {
+    for (const Finding& p : kept) all.push_back(&p);
   }
   std::stable_sort(all.begin(), all.end(),
-                   [](const Problem* x, const Problem* y) { return x->line < y->line; });
-  if (all.size() > kJsonProblems) all.resize(kJsonProblems);
+                   [](const Finding* x, const Finding* y) { return x->line < y->line; });
+  if (all.size() > kJsonFindings) all.resize(kJsonFindings);
   Json list = Json::array();
-  for (const Problem* p : all) list.push_back(ProblemJson(*p, a.record_length));
+  for (const Finding* p : all) list.push_back(FindingJson(*p, a.record_length));
   return list;
 }
 
@@ -117,7 +117,7 @@ Json CheckJson(const Analysis& a) {
 Json TotalsJson(const Analysis& a) {
   uint64_t by_severity[3] = {0, 0, 0};
   Json kinds;
-  for (ProblemKind kind : kAllKinds) {
+  for (FindingKind kind : kAllKinds) {
     const uint64_t n = a.totals[IndexOf(kind)];
     by_severity[static_cast<int>(SeverityOf(kind))] += n;
     kinds[std::string(KeyOf(kind))] = n;
@@ -141,9 +141,9 @@ Json RenderJson(const Analysis& a, std::string_view file_name) {
   j["record_length"] = a.record_length;
   j["shape"] = ShapeJson(a.shape);
   j["structure"] = StructureJson(a.structure);
-  Json problems = ProblemsJson(a);
-  j["problems_listed"] = problems.size();
-  j["problems"] = std::move(problems);
+  Json findings = FindingsJson(a);
+  j["problems_listed"] = findings.size();
+  j["problems"] = std::move(findings);
   j["totals"] = TotalsJson(a);
   if (a.read_error.empty()) {
     j["prediction"] = PredictionJson(a.prediction);

@@ -1,5 +1,5 @@
 // The report for scripts: one JSON object, keys in a fixed order. The
-// problems are listed in file order, at most kJsonProblems in all;
+// findings are listed in file order, at most kJsonFindings in all;
 // "totals" counts every one. Lists of header lines and trailers stop at
 // kKeptPerList entries, beside their exact totals. Bytes from the file go
 // in through JsonText (common/text/json.h).
@@ -14,7 +14,7 @@
 
 namespace vqrvfy::inspect {
 
-constexpr size_t kJsonProblems = 1000;
+constexpr size_t kJsonFindings = 1000;
 
 Json RenderJson(const Analysis& analysis, std::string_view file_name);
 

@@ -81,8 +81,8 @@ TEST(RenderReports, ListsAreCappedTotalsAreNot) {
   EXPECT_NE(text.find(", 1520, ... and 1,080 more;"), std::string::npos);
 
   const Json j = RenderJson(a, "in.dat");
-  EXPECT_EQ(j["problems"].size(), kJsonProblems);
-  EXPECT_EQ(j["problems_listed"], kJsonProblems);
+  EXPECT_EQ(j["problems"].size(), kJsonFindings);
+  EXPECT_EQ(j["problems_listed"], kJsonFindings);
   EXPECT_EQ(j["problems"][999]["line"], 1000);  // file order
   EXPECT_EQ(j["totals"]["by_kind"]["short_line"], 1500);
   EXPECT_EQ(j["totals"]["by_kind"]["header_not_first"], 1100);
@@ -100,7 +100,7 @@ TEST(RenderReports, NoControlCharacterReachesTheTerminal) {
   const std::string file = all + "\n" + TransferData(1) + all + "\r\n" + trailer + "\r\n" + all;
   const std::string name = "in\x1B]0;title\x07.dat\n";
   const Analysis a = Read(file);
-  EXPECT_GT(a.totals[size_t(ProblemKind::kNotPrintable)], 0u);
+  EXPECT_GT(a.totals[size_t(FindingKind::kNotPrintable)], 0u);
   // The text is printable ASCII; the JSON is UTF-8 (U+FFFD for bytes that
   // are not) with every control character escaped.
   for (char ch : RenderText(a, name)) {

@@ -5,7 +5,7 @@
 #include "inspect/describe.h"
 #include "inspect/escape.h"
 #include "inspect/predicted_messages.h"
-#include "inspect/problems.h"
+#include "inspect/findings.h"
 
 namespace vqrvfy::inspect {
 namespace {
@@ -25,7 +25,7 @@ class Report {
  private:
   void Say(const std::string& text) { out_ += name_ + ": " + text + "\n"; }
   void SayAt(uint64_t line, uint64_t column, const std::string& text);
-  void Problems();
+  void Findings();
   void Shape();
   void Headers();
   void Trailers();
@@ -38,7 +38,7 @@ class Report {
 };
 
 std::string Report::Render() {
-  Problems();
+  Findings();
   Shape();
   Headers();
   Trailers();
@@ -58,9 +58,9 @@ void Report::SayAt(uint64_t line, uint64_t column, const std::string& text) {
   out_ += ": " + text + "\n";
 }
 
-void Report::Problems() {
-  for (ProblemKind kind : kAllKinds) {
-    const std::vector<Problem>& kept = a_.problems[IndexOf(kind)];
+void Report::Findings() {
+  for (FindingKind kind : kAllKinds) {
+    const std::vector<Finding>& kept = a_.findings[IndexOf(kind)];
     const uint64_t total = a_.totals[IndexOf(kind)];
     const size_t shown = std::min(kept.size(), kTextPerKind);
     const std::string severity(SeverityName(SeverityOf(kind)));
@@ -166,7 +166,7 @@ void Report::Prediction() {
 void Report::Totals() {
   uint64_t by_severity[3] = {0, 0, 0};
   std::string kinds;
-  for (ProblemKind kind : kAllKinds) {
+  for (FindingKind kind : kAllKinds) {
     const uint64_t n = a_.totals[IndexOf(kind)];
     by_severity[static_cast<int>(SeverityOf(kind))] += n;
     if (n > 0) kinds += "; " + std::string(PluralOf(kind)) + ": " + N(n);

@@ -1,4 +1,4 @@
-// The human report, the way a compiler writes one: a line per problem,
+// The human report, the way a compiler writes one: a line per finding,
 // "FILE:LINE[:COLUMN]: SEVERITY: what: expected ..., found ...", at most
 // kTextPerKind of each kind followed by "... and N more", then the shape,
 // the structure, the prediction and the totals. Every byte from the file,

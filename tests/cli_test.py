@@ -1275,6 +1275,33 @@ class SettingsLinkTest(unittest.TestCase):
                         elif action != "read":
                             self.assertIn(words.format(victim=victim), out["notes"][0])
 
+    def test_a_link_to_a_folder_is_refused_and_named(self):
+        # What cannot be read says so, and where the link leads.
+        ws = Workspace()
+        self.addCleanup(ws.close)
+        victim = os.path.join(ws.root, "victim")
+        os.mkdir(victim)
+        os.remove(ws.path("FTPQDA.CFG"))
+        os.symlink("../victim", ws.path("FTPQDA.CFG"))
+        for args, words in (
+                (["show"], "is a folder, not a regular file"),
+                (["set", "--header-code", "QDA000077"], "is a folder, not a regular file"),
+                (["init", "--force"], "is a folder, not a regular file; it is not replaced")):
+            for json_out in (False, True):
+                with self.subTest(args=args, json=json_out):
+                    done = ws.run("settings", args[0], *(["--json"] if json_out else []),
+                                  *args[1:])
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    said = f"{words} (FTPQDA.CFG is a link to {os.path.realpath(victim)})"
+                    if json_out:
+                        out = one_json_object(self, done)
+                        self.assertIn(said, out["error"])
+                        self.assertEqual(out["link"]["action"], "refused")
+                    else:
+                        self.assertIn(said, done.stderr.decode())
+                    self.assertEqual(os.readlink(ws.path("FTPQDA.CFG")), "../victim")
+                    self.assertEqual(os.listdir(victim), [])
+
     def test_verify_on_a_link_that_leads_nowhere_points_to_init_force(self):
         ws, _, victim, _ = self.run_on_link("missing file", ["show"], False)
         name = ws.write("A.TRN", transfer_file(3))

@@ -141,9 +141,11 @@ add_test(NAME soak_many_calls_in_one_process
                  ${CMAKE_CURRENT_BINARY_DIR}/soak-work ${VQRVFY_SOAK_CALLS})
 
 # `vqrvfy inspect`'s engine and reports on files in memory.
+# The scanner's records are held to the module's own reader.
 add_executable(vqrvfy_inspect_tests inspect/inspect_test.cc
-               inspect/render_test.cc)
-target_link_libraries(vqrvfy_inspect_tests PRIVATE vqrvfy_inspect GTest::gtest_main)
+               inspect/line_scanner_test.cc inspect/render_test.cc)
+target_link_libraries(vqrvfy_inspect_tests PRIVATE vqrvfy_inspect vqrvfy_recfile
+                      vqrvfy_memory_platform GTest::gtest_main)
 gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)
 
 # The inspect engine's speed over a file in the page cache (bench/inspect.sh).

@@ -1,25 +1,26 @@
 // The transfer file's records as the module reads them, for the command's
-// check of the upload file: read front to back in large pieces, lines
-// found with memchr.
+// check of the upload file: read front to back in large pieces, its lines
+// split by inspect's LineScanner, the one reading of the reader's line
+// rules on the command's side.
 #ifndef VQRVFY_CLI_CHECK_INPUT_RECORDS_H_
 #define VQRVFY_CLI_CHECK_INPUT_RECORDS_H_
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "inspect/line_scanner.h"
 #include "layout/data_records.h"
 #include "platform/error.h"
 
 namespace vqrvfy::cli {
 
-class InputRecords {
+class InputRecords final : private inspect::LineSink {
  public:
   // Opens `path` as OpenRegularFile does; a name that cannot be read has no
   // records, and error() says why.
   explicit InputRecords(const std::string& path);
-  ~InputRecords();
+  ~InputRecords() override;
   InputRecords(const InputRecords&) = delete;
   InputRecords& operator=(const InputRecords&) = delete;
 
@@ -34,10 +35,8 @@ class InputRecords {
   const Error& error() const { return error_; }
 
  private:
+  void Line(const inspect::LineFacts& line) override;
   bool Refill();  // false at the end of the file or when a read fails
-  const char* Take(const char* line, size_t length);
-  const char* LongLine();
-  const char* LastLine();
 
   std::string path_;
   int fd_ = -1;
@@ -45,7 +44,8 @@ class InputRecords {
   size_t pos_ = 0, end_ = 0;
   bool ended_ = false;
   Error error_;
-  std::array<char, transfer_record::kLength> padded_;
+  inspect::LineScanner scanner_;
+  const char* record_ = nullptr;  // the line the scanner gave last
 };
 
 }  // namespace vqrvfy::cli

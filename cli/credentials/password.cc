@@ -10,6 +10,7 @@
 #include "cli/args/command_line.h"
 #include "cli/files/regular_file.h"
 #include "common/text/text.h"
+#include "platform/error.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -230,21 +231,22 @@ NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
   return found;
 }
 
-Error CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
-                    Login* login, int* status) {
+std::optional<Failed> CompleteLogin(const std::string& host, bool user_given,
+                                    bool may_prompt, Login* login) {
   // Read where it stands: a copy would be one more to wipe.
   const char* env = std::getenv("VQRVFY_FTP_PASSWORD");
   const char* env_password = env && *env ? env : nullptr;
   NetrcEntry e;
   // A netrc file that is there but cannot be read fails the run.
-  *status = kExitFailed;
   const bool from_env = env_password != nullptr;
-  if (Error why = NetrcEntryFor(host, user_given, from_env, *login, &e)) return why;
+  if (Error why = NetrcEntryFor(host, user_given, from_env, *login, &e)) {
+    return Failed{kExitFailed, *why};
+  }
   // Past the netrc file, what fails is what was given or left out.
-  *status = kExitUsage;
   Error why = ChooseLogin(host, user_given, may_prompt, env_password, &e, login);
   Wipe(&e.password);
-  return why;
+  if (why) return Failed{kExitUsage, *why};
+  return std::nullopt;
 }
 
 void Wipe(std::string* secret) {

@@ -4,9 +4,10 @@
 #ifndef VQRVFY_CLI_CREDENTIALS_PASSWORD_H_
 #define VQRVFY_CLI_CREDENTIALS_PASSWORD_H_
 
+#include <optional>
 #include <string>
 
-#include "platform/error.h"
+#include "cli/output/failed.h"
 
 namespace vqrvfy::cli {
 
@@ -19,14 +20,14 @@ struct Login {
 // URL's), else the login of the netrc entry for host, else anonymous, which
 // needs no password. The password of a named user: VQRVFY_FTP_PASSWORD,
 // then the netrc entry for host and user, then, when may_prompt, a prompt
-// when standard input is a terminal. The reason when it cannot, with the
-// exit status to end with in *status: 2 when a password is needed and none
-// can be had, when the prompt is cancelled (Ctrl-D), when
-// VQRVFY_FTP_PASSWORD is set and no user is named, or when a login or
-// password holds a control character (the value is never repeated); 1 when
-// a netrc file is there but cannot be read.
-Error CompleteLogin(const std::string& host, bool user_given, bool may_prompt,
-                    Login* login, int* status);
+// when standard input is a terminal. Why it cannot, with the exit status
+// to end with: 2 when a password is needed and none can be had, when the
+// prompt is cancelled (Ctrl-D), when VQRVFY_FTP_PASSWORD is set and no user
+// is named, or when a login or password holds a control character (the
+// value is never repeated); 1 when a netrc file is there but cannot be
+// read.
+std::optional<Failed> CompleteLogin(const std::string& host, bool user_given,
+                                    bool may_prompt, Login* login);
 
 // One entry of a netrc file.
 struct NetrcEntry {

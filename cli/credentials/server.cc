@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/error.h"
+
 namespace vqrvfy::cli {
 namespace {
 
@@ -98,34 +100,38 @@ Error FromFtpUrl(const std::string& given, bool ftps, Server* server) {
   return std::nullopt;
 }
 
+// A value the command does not take: a usage error.
+std::optional<Failed> Refused(Error reason) {
+  if (!reason) return std::nullopt;
+  return Failed{kExitUsage, *reason};
+}
+
 }  // namespace
 
-Error ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
-                    const std::string& work_dir, Server* server, int* status) {
-  *status = kExitUsage;
+std::optional<Failed> ResolveServer(const VerifyOptions& o, const std::string& invoked_in,
+                                    const std::string& work_dir, Server* server) {
   const std::string& given = o.server;
   if (given.empty()) {
     server->is_default = true;
     if (o.require_tls) {
-      return "--require-tls needs an ftp:// server (--server ftp://...)";
+      return Refused("--require-tls needs an ftp:// server (--server ftp://...)");
     }
     // Whether it is there is the caller's note, not a failure.
     FromFolder(work_dir + "/" + kDefaultServerFolder + "/", server);
     return std::nullopt;
   }
-  if (StartsWithNoCase(given, "file://")) return FromFileUrl(o, server);
-  if (StartsWithNoCase(given, "ftp://")) return FromFtpUrl(given, false, server);
-  if (StartsWithNoCase(given, "ftps://")) return FromFtpUrl(given, true, server);
+  if (StartsWithNoCase(given, "file://")) return Refused(FromFileUrl(o, server));
+  if (StartsWithNoCase(given, "ftp://")) return Refused(FromFtpUrl(given, false, server));
+  if (StartsWithNoCase(given, "ftps://")) return Refused(FromFtpUrl(given, true, server));
   if (given.find("://") != std::string::npos) {
-    return "--server takes ftp://, ftps:// or file:// URLs, or a folder";
+    return Refused("--server takes ftp://, ftps:// or file:// URLs, or a folder");
   }
-  if (o.require_tls) return kTlsNeedsFtp;
+  if (o.require_tls) return Refused(kTlsNeedsFtp);
   const std::string folder = given[0] == '/' ? given : invoked_in + "/" + given;
   FromFolder(folder, server);
   if (IsFolder(folder)) return std::nullopt;
   // The command line is right; the run cannot go on without the folder.
-  *status = kExitFailed;
-  return "the server folder " + folder + " does not exist";
+  return Failed{kExitFailed, "the server folder " + folder + " does not exist"};
 }
 
 }  // namespace vqrvfy::cli

@@ -2,10 +2,11 @@
 #ifndef VQRVFY_CLI_CREDENTIALS_SERVER_H_
 #define VQRVFY_CLI_CREDENTIALS_SERVER_H_
 
+#include <optional>
 #include <string>
 
-#include "platform/error.h"
 #include "cli/args/command_line.h"
+#include "cli/output/failed.h"
 
 namespace vqrvfy::cli {
 
@@ -24,11 +25,11 @@ struct Server {
 
 // Turns --server's value (or the default) into a session URL. A plain
 // folder path is taken relative to `invoked_in`, the default folder lies in
-// `work_dir`. The reason when it cannot, with the exit status to end with
-// in *status: 2 for a value the command does not take, 1 for a folder that
-// is not there.
-Error ResolveServer(const VerifyOptions& options, const std::string& invoked_in,
-                    const std::string& work_dir, Server* server, int* status);
+// `work_dir`. Why it cannot, with the exit status to end with: 2 for a
+// value the command does not take, 1 for a folder that is not there.
+std::optional<Failed> ResolveServer(const VerifyOptions& options,
+                                    const std::string& invoked_in,
+                                    const std::string& work_dir, Server* server);
 
 }  // namespace vqrvfy::cli
 

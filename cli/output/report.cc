@@ -13,6 +13,10 @@ int ReportError(int status, const std::string& message, bool json) {
   return ReportError(status, message, json, Json::object());
 }
 
+int ReportError(const Failed& failed, bool json) {
+  return ReportError(failed.status, failed.reason, json);
+}
+
 int ReportError(int status, const std::string& message, bool json, const Json& more) {
   std::fprintf(stderr, "vqrvfy: %s\n", Visible(message).c_str());
   if (status == kExitUsage && !json) std::fputs("Try 'vqrvfy --help'.\n", stderr);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/output/failed.h"
 #include "common/text/json.h"
 
 namespace vqrvfy::cli {
@@ -16,6 +17,8 @@ namespace vqrvfy::cli {
 int ReportError(int status, const std::string& message, bool json);
 // The same, the JSON object carrying the keys of `more` after those two.
 int ReportError(int status, const std::string& message, bool json, const Json& more);
+// The same for a step's failure: its reason, ending with its status.
+int ReportError(const Failed& failed, bool json);
 
 // Prints value as one line of JSON on stdout.
 void PrintJson(const Json& value);

@@ -81,60 +81,57 @@ Json SaidJson(const Said& said, std::string_view action) {
   return more;
 }
 
-// Ends the command with `status`, saying where a link at the name leads
-// unless the message does; with --json the error object carries the link.
-int Refuse(int status, const std::string& message, const Said& said,
-           bool names_link = false) {
-  if (!said.link.is_link) return ReportError(status, message, said.json);
-  std::string said_message = message;
-  if (!names_link) {
-    said_message +=
-        std::string(" (") + settings::kFileName + " is " + LeadsTo(said.link) + ")";
-  }
-  return ReportError(status, said_message, said.json, SaidJson(said, "refused"));
+// The reason, and where a link at the name leads: for a reason that does
+// not name the link itself.
+std::string WithLink(const std::string& reason, const Said& said) {
+  if (!said.link.is_link) return reason;
+  return reason + " (" + settings::kFileName + " is " + LeadsTo(said.link) + ")";
+}
+
+// Ends the command with `reason`; with --json the error object carries a
+// link at the name.
+int Refuse(const std::string& reason, const Said& said) {
+  if (!said.link.is_link) return ReportError(kExitFailed, reason, said.json);
+  return ReportError(kExitFailed, reason, said.json, SaidJson(said, "refused"));
 }
 
 // Reads the file whole; it must be exactly one record. A folder, FIFO,
 // device or link loop in its place is refused, never waited on or read,
 // and so is a link that leads to no file: there is nothing to edit, and
 // the module's own rewrite does not write through it either.
-int Load(const Said& said, bool edit, SettingsRecord* r) {
+Error Load(const Said& said, bool edit, SettingsRecord* r) {
   const std::string& path = said.path;
   if (said.link.dangling) {
-    return Refuse(kExitFailed,
-                  path + " is " + LeadsTo(said.link) +
-                      (edit ? ": nothing is edited, and no file is made there"
-                            : ": there are no settings to show, and the module "
-                              "runs with blank settings") +
-                      " ('vqrvfy settings init --force' replaces the link with "
-                      "a new file)",
-                  said, /*names_link=*/true);
+    return path + " is " + LeadsTo(said.link) +
+           (edit ? ": nothing is edited, and no file is made there"
+                 : ": there are no settings to show, and the module "
+                   "runs with blank settings") +
+           " ('vqrvfy settings init --force' replaces the link with "
+           "a new file)";
   }
   std::string bytes;
   uint64_t size = 0;
   bool missing = false;
   if (Error e = ReadRegularFile(path, settings::kSize, &bytes, &missing, &size)) {
-    if (!missing) return Refuse(kExitFailed, *e, said);
-    return Refuse(kExitFailed,
-                  "there is no " + path + " (make one with 'vqrvfy settings init')",
-                  said);
+    if (!missing) return WithLink(*e, said);
+    return WithLink("there is no " + path + " (make one with 'vqrvfy settings init')",
+                    said);
   }
   if (bytes.size() != settings::kSize) {
-    return Refuse(kExitFailed,
-                  path + " is " + std::to_string(size) +
-                      " bytes long; a settings file is one record of " +
-                      std::to_string(settings::kSize) + " bytes",
-                  said);
+    return WithLink(path + " is " + std::to_string(size) +
+                        " bytes long; a settings file is one record of " +
+                        std::to_string(settings::kSize) + " bytes",
+                    said);
   }
   std::copy(bytes.begin(), bytes.end(), r->begin());
-  return kExitOk;
+  return std::nullopt;
 }
 
-int Save(const Said& said, const SettingsRecord& r, AtLink at_link) {
+Error Save(const Said& said, const SettingsRecord& r, AtLink at_link) {
   if (Error e = WriteSettingsFile(r, at_link)) {
-    return Refuse(kExitFailed, "cannot write " + said.path + " (" + *e + ")", said);
+    return WithLink("cannot write " + said.path + " (" + *e + ")", said);
   }
-  return kExitOk;
+  return std::nullopt;
 }
 
 void Show(const Said& said, const SettingsRecord& r) {
@@ -170,36 +167,28 @@ void Show(const Said& said, const SettingsRecord& r) {
 // existing name is replaced only with --force: a settings file, or a link,
 // which is replaced itself (never followed) when it leads to a regular file
 // or to none. A folder, FIFO or device there, or a link to one, is left.
-// 0 or an exit status.
-int NewRecord(bool force, Said* said, SettingsRecord* record) {
-  const std::string& path = said->path;
+Error NewRecord(bool force, const Said& said, SettingsRecord* record) {
+  const std::string& path = said.path;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!force && said->link.is_link) {
-      return Refuse(kExitFailed,
-                    path + " exists already: it is " + LeadsTo(said->link) + "; " +
-                        (said->link.dangling
-                             ? ""
-                             : "'settings set' edits " + said->link.target + ", ") +
-                        "'settings init --force' replaces the link with a new file",
-                    *said, /*names_link=*/true);
+    if (!force && said.link.is_link) {
+      return path + " exists already: it is " + LeadsTo(said.link) + "; " +
+             (said.link.dangling ? "" : "'settings set' edits " + said.link.target + ", ") +
+             "'settings init --force' replaces the link with a new file";
     }
     if (!force) {
-      return Refuse(kExitFailed,
-                    path + " exists already; 'settings set' edits it, "
-                           "'settings init --force' replaces it",
-                    *said);
+      return WithLink(path + " exists already; 'settings set' edits it, "
+                             "'settings init --force' replaces it",
+                      said);
     }
-    if (!said->link.dangling) {
-      if (Error e = NotRegularFile(path)) {
-        return Refuse(kExitFailed, *e + "; it is not replaced", *said);
-      }
+    if (!said.link.dangling) {
+      if (Error e = NotRegularFile(path)) return WithLink(*e + "; it is not replaced", said);
     }
   }
   record->fill(' ');
   std::copy(kDefaultFileType1, kDefaultFileType1 + sizeof kDefaultFileType1 - 1,
             record->begin());
-  return kExitOk;
+  return std::nullopt;
 }
 
 // What the edit did with a link at the name, for the output.
@@ -239,17 +228,18 @@ int RunSettings(const CommandLine& cl) {
   said.link = LookAtLink(said.path);
   const bool init = o.action == "init";
   SettingsRecord record;
-  int status = init ? NewRecord(o.force, &said, &record)
-                    : Load(said, o.action == "set", &record);
-  if (status != kExitOk) return status;
+  Error refused = init ? NewRecord(o.force, said, &record)
+                       : Load(said, o.action == "set", &record);
+  if (refused) return Refuse(*refused, said);
   if (o.action == "show") {
     said.link_action = "read";
   } else {
     Apply(o, &record);
     // A new file replaces whatever name is there, never writing through
     // it; an edit keeps the operator's link, as the module's rewrite does.
-    status = Save(said, record, init ? AtLink::kReplaceIt : AtLink::kRewriteItsTarget);
-    if (status != kExitOk) return status;
+    if (Error e = Save(said, record, init ? AtLink::kReplaceIt : AtLink::kRewriteItsTarget)) {
+      return Refuse(*e, said);
+    }
     TellLink(init ? "replaced" : "target_rewritten", &said);
   }
   if (auto note = FtpIdCaseNote(record, /*in_table=*/false)) said.notes.push_back(*note);

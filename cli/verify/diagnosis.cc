@@ -6,7 +6,7 @@
 #include "cli/verify/folder_access.h"
 #include "inspect/describe.h"
 #include "inspect/inspect.h"
-#include "inspect/problems.h"
+#include "inspect/findings.h"
 #include "cli/files/regular_file.h"
 
 namespace vqrvfy::cli {
@@ -85,10 +85,10 @@ void CountsDiffer(const Analysis& a, bool result_file, Diagnosis* d) {
 // The record that could not be read: its line's problem in inspect's words.
 void Unreadable(const Analysis& a, Diagnosis* d) {
   const uint64_t line = a.prediction.stopped_at_line;
-  for (const auto& list : a.problems) {
-    for (const inspect::Problem& p : list) {
-      if (p.line != line || (p.kind != inspect::ProblemKind::kDataPastRecord &&
-                             p.kind != inspect::ProblemKind::kCutLastLine)) {
+  for (const auto& list : a.findings) {
+    for (const inspect::Finding& p : list) {
+      if (p.line != line || (p.kind != inspect::FindingKind::kDataPastRecord &&
+                             p.kind != inspect::FindingKind::kCutLastLine)) {
         continue;
       }
       d->lines.push_back("line " + Grouped(line) + " is " + Grouped(p.length) +
@@ -176,9 +176,9 @@ Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check) 
   d.json["own_check_failed"] = true;
   std::string error;
   Analysis a = Read(data_path, false, &error);
-  const auto& crs = a.problems[inspect::IndexOf(inspect::ProblemKind::kCrInRecord)];
+  const auto& crs = a.findings[inspect::IndexOf(inspect::FindingKind::kCrInRecord)];
   if (error.empty() && !crs.empty()) {
-    const inspect::Problem& p = crs.front();
+    const inspect::Finding& p = crs.front();
     d.lines.push_back("line " + Grouped(p.line) + " of the data file has a CR at column " +
                       Grouped(p.column) + " inside its record: the module copies it into "
                       "the upload file, whose line breaks there; replace it in the data "

@@ -85,9 +85,8 @@ void SkipPauseWhenUnattended() {
 int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
                 const std::string& work_dir, Outcome* outcome, int32_t* session) {
   Server server;
-  int status = kExitOk;
-  if (Error e = ResolveServer(o, invoked_in, work_dir, &server, &status)) {
-    return ReportError(status, *e, json);
+  if (auto failed = ResolveServer(o, invoked_in, work_dir, &server)) {
+    return ReportError(*failed, json);
   }
   if (server.is_default && !Exists(server.folder)) {
     outcome->notes.push_back(
@@ -99,9 +98,9 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
   login.user = o.user_given ? o.user : server.user;
   if (!server.is_file) {
     // --json promises that nothing waits for a key: no prompt either.
-    if (Error e = CompleteLogin(server.host, o.user_given || !server.user.empty(),
-                                !json, &login, &status)) {
-      return ReportError(status, *e, json);
+    if (auto failed = CompleteLogin(server.host, o.user_given || !server.user.empty(),
+                                    !json, &login)) {
+      return ReportError(*failed, json);
     }
   }
   uint32_t flags = o.require_tls ? VQRVFY_FTP_REQUIRE_TLS : 0u;

@@ -27,7 +27,7 @@
 
 #include "display/displays.h"
 #include "platform/platform.h"
-#include "platform/quiet_write.h"
+#include "common/terminal/quiet_write.h"
 #include "layout/latin1_text.h"
 
 namespace vqrvfy {

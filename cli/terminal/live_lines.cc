@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "layout/latin1_text.h"
-#include "platform/quiet_write.h"
+#include "common/terminal/quiet_write.h"
 
 namespace vqrvfy::cli {
 namespace {

@@ -24,7 +24,6 @@ add_library(vqrvfy_cli_lib STATIC
   cli/terminal/error_box.cc
   cli/terminal/fetch_ticker.cc
   cli/terminal/interrupt.cc
-  cli/terminal/live_lines.cc
   cli/terminal/progress_format.cc
   cli/terminal/terminal_display.cc
   cli/terminal/terminal_progress.cc

@@ -81,9 +81,6 @@ inline bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
   return false;
 }
 
-// Moves the cursor up n lines, to redraw a block drawn in place.
-inline std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
-
 }  // namespace vqrvfy
 
 #endif  // VQRVFY_LAYOUT_LATIN1_TEXT_H_

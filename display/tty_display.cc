@@ -23,16 +23,19 @@
 #include <optional>
 #include <thread>
 
+#include "common/terminal/bar.h"
+#include "common/terminal/framed_box.h"
 #include "common/terminal/live_lines.h"
+#include "common/terminal/screen_text.h"
 #include "display/displays.h"
 #include "platform/platform.h"
-#include "layout/latin1_text.h"
 
 namespace vqrvfy {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrameInterval = std::chrono::milliseconds(50);
+constexpr char kPrompt[] = "Press Enter to continue. ";
 
 // How long after a refresh a held-back frame may still be drawn: well
 // inside the module's pause after its last refresh.
@@ -65,36 +68,18 @@ ProgressFrame FrameOf(const PanelView& panel) {
   return f;
 }
 
-// "[#########-----------]  45%": the bar fills at 100 and stays full above.
+// "[#########-----------]  45%": the module's percentage as it gives it;
+// the bar fills at 100 and stays full above.
 std::string BarLine(std::string_view percent, size_t room) {
-  int p = 0;
+  uint64_t p = 0;
   bool digits = !percent.empty();
   for (char c : percent) {
     if (c < '0' || c > '9') digits = false;
-    else p = p * 10 + (c - '0');
+    else p = p * 10 + uint64_t(c - '0');
   }
   std::string label = digits ? std::to_string(p) + "%" : std::string(percent);
   if (label.size() < 4) label.insert(0, 4 - label.size(), ' ');
-  size_t inner = room > label.size() + 3 ? room - label.size() - 3 : 1;
-  size_t filled = size_t(p > 100 ? 100 : p) * inner / 100;
-  return "[" + std::string(filled, '#') + std::string(inner - filled, '-') +
-         "] " + label;
-}
-
-// Breaks a message line into pieces of at most `width` columns, at a blank
-// where there is one.
-std::vector<std::string> Wrap(const std::string& line, size_t width) {
-  std::vector<std::string> out;
-  std::string rest = line;
-  while (rest.size() > width) {
-    size_t cut = rest.rfind(' ', width);
-    if (cut == std::string::npos || cut == 0) cut = width;
-    out.push_back(std::string(TrimRight(rest.substr(0, cut))));
-    rest = rest.substr(cut);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  }
-  out.push_back(rest);
-  return out;
+  return BarWithText({p > 100 ? 100 : p, 100}, " " + label, room, false);
 }
 
 class TtyDisplay final : public Display {
@@ -173,7 +158,7 @@ class TtyDisplay final : public Display {
   void DrawFetchLocked(Clock::time_point now) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - fetch_->since);
     std::string line = fetch_->line + " ... " + std::to_string(seconds.count()) + " s";
-    screen_.Draw({ForTerminal(line, utf8_, screen_.Room(), false)});
+    screen_.Draw({ForTerminal(line, utf8_, screen_.Room())});
   }
 
   void ShowError(const std::string& title, const std::string& message) {
@@ -184,7 +169,8 @@ class TtyDisplay final : public Display {
     fetch_.reset();
     screen_.Keep();
     bool wait = ::isatty(in_) == 1;
-    screen_.Write(BoxText(title, message, wait));
+    std::string box = FramedBox(title, message, screen_.Room(), utf8_);
+    screen_.Write(wait ? box + kPrompt : box);
     lock.unlock();
     if (wait) WaitForEnter();
   }
@@ -192,38 +178,11 @@ class TtyDisplay final : public Display {
   // One write per frame, so the frame never reaches the terminal in pieces.
   void DrawLocked(Clock::time_point now) {
     size_t room = screen_.Room();
-    screen_.Draw({ForTerminal(frame_.title, utf8_, room, false),
-                  ForTerminal(frame_.kind, utf8_, room, false), BarLine(frame_.percent, room),
-                  ForTerminal(frame_.record, utf8_, room, false)});
+    screen_.Draw({ForTerminal(frame_.title, utf8_, room),
+                  ForTerminal(frame_.kind, utf8_, room), BarLine(frame_.percent, room),
+                  ForTerminal(frame_.record, utf8_, room)});
     last_frame_ = now;
     pending_ = false;
-  }
-
-  std::string BoxText(const std::string& title, const std::string& message,
-                      bool wait) const {
-    size_t room = screen_.Room();
-    size_t inner = room - 4;  // "| " and " |"
-    std::vector<std::string> lines;
-    size_t longest = title.size() + 4;
-    for (const std::string& line : SplitLines(message)) {
-      // Escaped before wrapping, so that no escape is cut off.
-      for (std::string& piece : Wrap(VisibleText(line, true), inner)) {
-        if (piece.size() > longest) longest = piece.size();
-        lines.push_back(std::move(piece));
-      }
-    }
-    if (longest < inner) inner = longest;
-    // "+-- Error! ----+": the title sits in the top border.
-    size_t title_cols = title.size() < inner - 4 ? title.size() : inner - 4;
-    std::string out = "+-- " + ForTerminal(title, utf8_, title_cols, false) + " ";
-    out.append(inner + 3 - (5 + title_cols), '-');
-    out += "+\r\n";
-    for (const std::string& line : lines) {
-      out += "| " + ForTerminal(line, utf8_, inner, true) + " |\r\n";
-    }
-    out += "+" + std::string(inner + 2, '-') + "+\r\n";
-    if (wait) out += "Press Enter to continue. ";
-    return out;
   }
 
   void WaitForEnter() {

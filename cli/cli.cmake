@@ -24,7 +24,6 @@ add_library(vqrvfy_cli_lib STATIC
   cli/terminal/error_box.cc
   cli/terminal/fetch_ticker.cc
   cli/terminal/interrupt.cc
-  cli/terminal/live_lines.cc
   cli/terminal/progress_format.cc
   cli/terminal/terminal_display.cc
   cli/terminal/terminal_progress.cc
@@ -37,10 +36,12 @@ add_library(vqrvfy_cli_lib STATIC
   cli/verify/outcome.cc
   cli/verify/verify_command.cc
 )
-# Only the library's exports and the settings editing: the command carries
-# no second copy of the module.
+# Only the library's exports, the settings editing and the common floor
+# (text, and the terminal layer the library's displays write with too):
+# the command carries no second copy of the module.
 target_link_libraries(vqrvfy_cli_lib PUBLIC vqrvfy_shared vqrvfy_settings vqrvfy_inspect
-                      vqrvfy_common_text OpenSSL::Crypto Threads::Threads)
+                      vqrvfy_common_text vqrvfy_common_terminal OpenSSL::Crypto
+                      Threads::Threads)
 target_include_directories(vqrvfy_cli_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 
 add_executable(vqrvfy_cli cli/main.cc)

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "display/displays.h"
-#include "platform/quiet_write.h"
+#include "common/terminal/quiet_write.h"
 #include "layout/latin1_text.h"
 
 namespace vqrvfy {

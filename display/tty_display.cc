@@ -16,28 +16,26 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "common/terminal/bar.h"
+#include "common/terminal/framed_box.h"
+#include "common/terminal/live_lines.h"
+#include "common/terminal/screen_text.h"
 #include "display/displays.h"
 #include "platform/platform.h"
-#include "platform/quiet_write.h"
-#include "layout/latin1_text.h"
 
 namespace vqrvfy {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrameInterval = std::chrono::milliseconds(50);
-constexpr size_t kProgressLines = 4;
-constexpr size_t kMaxWidth = 80;
-constexpr size_t kMinWidth = 20;
+constexpr char kPrompt[] = "Press Enter to continue. ";
 
 // How long after a refresh a held-back frame may still be drawn: well
 // inside the module's pause after its last refresh.
@@ -45,18 +43,10 @@ Clock::duration LateFrameWindow() {
   return std::chrono::milliseconds(uint64_t(PauseFromEnvironment()) * 3 / 4);
 }
 
-// What an interrupted host needs to put the terminal back: where the last
-// tty display drew and how many lines of it are still live.
-std::atomic<int> g_tty_fd{-1};
-std::atomic<int> g_live_lines{0};
-std::atomic<bool> g_interrupted{false};
-
 bool LocaleIsUtf8() {
   return IsUtf8Locale(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_CTYPE"),
                       EnvironmentValue("LANG"));
 }
-
-size_t LineRoom(int fd) { return TerminalLineRoom(fd, kMinWidth, kMaxWidth); }
 
 struct ProgressFrame {
   std::string title;     // the dialog's title
@@ -78,42 +68,24 @@ ProgressFrame FrameOf(const PanelView& panel) {
   return f;
 }
 
-// "[#########-----------]  45%": the bar fills at 100 and stays full above.
+// "[#########-----------]  45%": the module's percentage as it gives it;
+// the bar fills at 100 and stays full above.
 std::string BarLine(std::string_view percent, size_t room) {
-  int p = 0;
+  uint64_t p = 0;
   bool digits = !percent.empty();
   for (char c : percent) {
     if (c < '0' || c > '9') digits = false;
-    else p = p * 10 + (c - '0');
+    else p = p * 10 + uint64_t(c - '0');
   }
   std::string label = digits ? std::to_string(p) + "%" : std::string(percent);
   if (label.size() < 4) label.insert(0, 4 - label.size(), ' ');
-  size_t inner = room > label.size() + 3 ? room - label.size() - 3 : 1;
-  size_t filled = size_t(p > 100 ? 100 : p) * inner / 100;
-  return "[" + std::string(filled, '#') + std::string(inner - filled, '-') +
-         "] " + label;
-}
-
-// Breaks a message line into pieces of at most `width` columns, at a blank
-// where there is one.
-std::vector<std::string> Wrap(const std::string& line, size_t width) {
-  std::vector<std::string> out;
-  std::string rest = line;
-  while (rest.size() > width) {
-    size_t cut = rest.rfind(' ', width);
-    if (cut == std::string::npos || cut == 0) cut = width;
-    out.push_back(std::string(TrimRight(rest.substr(0, cut))));
-    rest = rest.substr(cut);
-    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  }
-  out.push_back(rest);
-  return out;
+  return BarWithText({p > 100 ? 100 : p, 100}, " " + label, room, false);
 }
 
 class TtyDisplay final : public Display {
  public:
   TtyDisplay(int out_fd, int in_fd)
-      : out_(out_fd), in_(in_fd), utf8_(LocaleIsUtf8()) {}
+      : in_(in_fd), utf8_(LocaleIsUtf8()), screen_(out_fd) {}
   ~TtyDisplay() override { Restore(); }
 
   void Show(const PanelView& panel) override {
@@ -151,10 +123,7 @@ class TtyDisplay final : public Display {
     std::lock_guard<std::mutex> lock(mu_);
     pending_ = false;
     fetch_.reset();
-    if (live_lines_ > 0) {
-      WriteQuietly(out_, UpLines(live_lines_) + "\r\x1b[J\x1b[?25h");
-      SetLive(0);
-    }
+    screen_.Erase();
   }
 
  private:
@@ -169,7 +138,7 @@ class TtyDisplay final : public Display {
     frame_ = std::move(frame);
     Clock::time_point now = Clock::now();
     last_refresh_ = now;
-    if (live_lines_ == 0 || now - last_frame_ >= kFrameInterval) {
+    if (screen_.Count() == 0 || now - last_frame_ >= kFrameInterval) {
       DrawLocked(now);
       return;
     }
@@ -187,15 +156,9 @@ class TtyDisplay final : public Display {
 
   // "Fetching the FEIN table from ftp://host:21/dir/ ... 12 s", in place.
   void DrawFetchLocked(Clock::time_point now) {
-    if (g_interrupted.load()) return;
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - fetch_->since);
     std::string line = fetch_->line + " ... " + std::to_string(seconds.count()) + " s";
-    std::string out = "\x1b[?25l";
-    if (live_lines_ > 0) out += UpLines(live_lines_);
-    out += "\r\x1b[2K" + ForTerminal(line, utf8_, LineRoom(out_), false) + "\r\n";
-    out += "\x1b[J\x1b[?25h";
-    WriteQuietly(out_, out);
-    SetLive(1);
+    screen_.Draw({ForTerminal(line, utf8_, screen_.Room())});
   }
 
   void ShowError(const std::string& title, const std::string& message) {
@@ -204,57 +167,22 @@ class TtyDisplay final : public Display {
     // last updated.
     if (pending_) DrawLocked(Clock::now());
     fetch_.reset();
-    SetLive(0);
+    screen_.Keep();
     bool wait = ::isatty(in_) == 1;
-    WriteQuietly(out_, BoxText(title, message, wait));
+    std::string box = FramedBox(title, message, screen_.Room(), utf8_);
+    screen_.Write(wait ? box + kPrompt : box);
     lock.unlock();
     if (wait) WaitForEnter();
   }
 
   // One write per frame, so the frame never reaches the terminal in pieces.
   void DrawLocked(Clock::time_point now) {
-    if (g_interrupted.load()) return;
-    size_t room = LineRoom(out_);
-    const std::string lines[kProgressLines] = {
-        ForTerminal(frame_.title, utf8_, room, false),
-        ForTerminal(frame_.kind, utf8_, room, false),
-        BarLine(frame_.percent, room),
-        ForTerminal(frame_.record, utf8_, room, false)};
-    std::string out = "\x1b[?25l";
-    if (live_lines_ > 0) out += UpLines(live_lines_);
-    for (const std::string& line : lines) out += "\r\x1b[2K" + line + "\r\n";
-    out += "\x1b[J\x1b[?25h";
-    WriteQuietly(out_, out);
-    SetLive(kProgressLines);
+    size_t room = screen_.Room();
+    screen_.Draw({ForTerminal(frame_.title, utf8_, room),
+                  ForTerminal(frame_.kind, utf8_, room), BarLine(frame_.percent, room),
+                  ForTerminal(frame_.record, utf8_, room)});
     last_frame_ = now;
     pending_ = false;
-  }
-
-  std::string BoxText(const std::string& title, const std::string& message,
-                      bool wait) const {
-    size_t room = LineRoom(out_);
-    size_t inner = room - 4;  // "| " and " |"
-    std::vector<std::string> lines;
-    size_t longest = title.size() + 4;
-    for (const std::string& line : SplitLines(message)) {
-      // Escaped before wrapping, so that no escape is cut off.
-      for (std::string& piece : Wrap(VisibleText(line, true), inner)) {
-        if (piece.size() > longest) longest = piece.size();
-        lines.push_back(std::move(piece));
-      }
-    }
-    if (longest < inner) inner = longest;
-    // "+-- Error! ----+": the title sits in the top border.
-    size_t title_cols = title.size() < inner - 4 ? title.size() : inner - 4;
-    std::string out = "+-- " + ForTerminal(title, utf8_, title_cols, false) + " ";
-    out.append(inner + 3 - (5 + title_cols), '-');
-    out += "+\r\n";
-    for (const std::string& line : lines) {
-      out += "| " + ForTerminal(line, utf8_, inner, true) + " |\r\n";
-    }
-    out += "+" + std::string(inner + 2, '-') + "+\r\n";
-    if (wait) out += "Press Enter to continue. ";
-    return out;
   }
 
   void WaitForEnter() {
@@ -315,21 +243,14 @@ class TtyDisplay final : public Display {
     if (drawer_.joinable()) drawer_.join();
   }
 
-  void SetLive(size_t lines) {
-    live_lines_ = lines;
-    g_tty_fd.store(out_);
-    g_live_lines.store(int(lines));
-  }
-
-  const int out_;
   const int in_;
   const bool utf8_;
+  LiveLines screen_;
   std::mutex mu_;
   std::condition_variable wake_;
   std::thread drawer_;
   bool stop_ = false;
   bool pending_ = false;
-  size_t live_lines_ = 0;
   Clock::time_point last_frame_{};
   Clock::time_point last_refresh_{};
   ProgressFrame frame_;
@@ -342,27 +263,6 @@ std::unique_ptr<Display> MakeTtyDisplay(int out_fd, int in_fd) {
   return std::make_unique<TtyDisplay>(out_fd, in_fd);
 }
 
-bool RestoreTtyAfterInterrupt() {
-  g_interrupted.store(true);
-  int fd = g_tty_fd.load();
-  if (fd < 0) return false;
-  // Only async-signal-safe work from here: no allocation, no stdio.
-  char buf[32] = "\x1b[?25h";
-  size_t n = 6;
-  int lines = g_live_lines.load();
-  if (lines > 0) {
-    buf[n++] = '\x1b';
-    buf[n++] = '[';
-    buf[n++] = char('0' + lines % 10);
-    buf[n++] = 'A';
-    buf[n++] = '\r';
-    buf[n++] = '\x1b';
-    buf[n++] = '[';
-    buf[n++] = 'J';
-  }
-  ssize_t ignored = ::write(fd, buf, n);
-  (void)ignored;
-  return lines > 0;
-}
+bool RestoreTtyAfterInterrupt() { return EraseLiveLinesAfterInterrupt(); }
 
 }  // namespace vqrvfy

@@ -39,51 +39,6 @@ inline std::string VisibleText(std::string_view text, bool c1 = false) {
   return out;
 }
 
-// Control characters (C0, DEL and C1) as "\xHH"; bytes from 0xA0 on in
-// UTF-8 where the terminal takes it, else as they are. At most `width`
-// columns, an escape never cut in two; padded with blanks to `width` when
-// pad.
-inline std::string ForTerminal(std::string_view text, bool utf8, size_t width,
-                               bool pad = false) {
-  std::string out;
-  size_t cols = 0;
-  for (unsigned char c : text) {
-    if (cols == width) break;
-    if (IsControlByte(c, true)) {
-      std::string escaped = EscapedByte(c);
-      if (cols + escaped.size() > width) break;
-      out += escaped;
-      cols += escaped.size();
-      continue;
-    }
-    if (c >= 0x80 && utf8) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(c);
-    }
-    ++cols;
-  }
-  if (pad) out.append(width - cols, ' ');
-  return out;
-}
-
-// True when the locale the values name takes UTF-8: the first non-empty of
-// LC_ALL, LC_CTYPE and LANG says "UTF-8" (or "UTF8"), in any case.
-inline bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
-                         std::string_view lang) {
-  for (std::string_view value : {lc_all, lc_ctype, lang}) {
-    if (value.empty()) continue;
-    std::string s(value);
-    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return s.find("UTF-8") != std::string::npos || s.find("UTF8") != std::string::npos;
-  }
-  return false;
-}
-
-// Moves the cursor up n lines, to redraw a block drawn in place.
-inline std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
-
 }  // namespace vqrvfy
 
 #endif  // VQRVFY_LAYOUT_LATIN1_TEXT_H_

@@ -6,10 +6,12 @@ The module, from the bottom: the public header (include/); layout; platform;
 recfile; settings and display; verify and fein (side by side, neither
 includes the other); run. The shared floor common/ holds what the module's
 neighbours share: common/text (text from outside on its way to a terminal or
-JSON) stands on layout. inspect/ stands on common/text and layout. The command
-in cli/ sits beside the module, not on it: it uses the public header, layout,
-common/ and inspect/, and of the module's own rooms only the facades named in
-MAY_ALSO_USE. Tests (the folders below and every *_test file beside its
+JSON) stands on layout; common/terminal (one terminal layer: what the
+library's displays and the command's own write to the operator's terminal
+with) stands on layout too, below display/ and cli/, which both use it. inspect/ stands on common/text and layout. The
+command in cli/ sits beside the module, not on it: it uses the public header,
+layout, common/ and inspect/, and of the module's own rooms only the facades
+named in MAY_ALSO_USE. Tests (the folders below and every *_test file beside its
 code), fuzz targets, benches and examples stand above everything.
 Every folder that holds sources must have its floor here.
 """
@@ -28,21 +30,22 @@ MAY_USE = {
     "include": set(),
     "layout": {"include"},
     "common/text": {"layout", "include"},
+    "common/terminal": {"layout", "include"},
     "platform": {"layout", "include"},
     "recfile": {"platform", "layout", "include"},
     "settings": {"recfile", "platform", "layout", "include"},
-    "display": {"recfile", "platform", "layout", "include"},
+    "display": {"recfile", "platform", "common/terminal", "layout", "include"},
     "verify": {"display", "settings", "recfile", "platform", "layout", "include"},
     "fein": {"display", "settings", "recfile", "platform", "layout", "include"},
     "run": MODULE_BELOW_RUN,
     "inspect": {"common/text", "layout", "include"},
-    "cli": {"inspect", "common/text", "layout", "include"},
+    "cli": {"inspect", "common/text", "common/terminal", "layout", "include"},
 }
 # Single files a room may reach although their room is not its to use: the
-# facades through which the command reads and writes FTPQDA.CFG and writes
-# to the operator's stream, and the error value they speak.
+# facades through which the command reads and writes FTPQDA.CFG, and the
+# error value they speak.
 MAY_ALSO_USE = {
-    "cli": {"settings/settings_file.h", "platform/error.h", "platform/quiet_write.h"},
+    "cli": {"settings/settings_file.h", "platform/error.h"},
 }
 # Folders above every floor, never checked.
 ABOVE = {"tests", "fuzz", "bench", "examples"}
@@ -126,7 +129,7 @@ class Floors(unittest.TestCase):
     def test_every_room_is_seen(self):
         rooms = {room_of(f) for f in source_files(ROOT) if f.split("/")[0] not in ABOVE}
         self.assertEqual(rooms - set(MAY_USE), set())
-        self.assertTrue({"cli", "inspect", "common/text", "run"} <= rooms)
+        self.assertTrue({"cli", "inspect", "common/text", "common/terminal", "run"} <= rooms)
 
     def test_a_wrong_include_is_seen_however_deep(self):
         # A tree of three rooms: low, mid (on low) and top (on mid only).

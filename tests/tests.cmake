@@ -69,7 +69,21 @@ add_executable(vqrvfy_cli_unit_tests cli/check/staged_check_test.cc
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
-# The command's terminal display as text: figures, bar, box and keys.
+# The terminal layer both displays draw with: lines drawn in place and the
+# signal handler's erase (in a child process each), the framed box, the bar,
+# text for a line, the quiet write on pipes, files and pseudo-terminals.
+add_executable(vqrvfy_common_terminal_tests
+  common/terminal/live_lines_test.cc
+  common/terminal/framed_box_test.cc
+  common/terminal/bar_test.cc
+  common/terminal/screen_text_test.cc
+  common/terminal/quiet_write_test.cc
+)
+target_link_libraries(vqrvfy_common_terminal_tests PRIVATE vqrvfy_common_terminal
+                      GTest::gtest_main)
+gtest_discover_tests(vqrvfy_common_terminal_tests DISCOVERY_TIMEOUT 30)
+
+# The command's terminal display as text: figures, bar line, box and keys.
 add_executable(vqrvfy_terminal_display_tests cli/terminal/terminal_display_test.cc)
 target_link_libraries(vqrvfy_terminal_display_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_terminal_display_tests DISCOVERY_TIMEOUT 30)

@@ -1,5 +1,6 @@
-// The error dialog as the command's terminal display draws it: a framed box
-// with the title in its top border, and the keys that close it.
+// The error dialog as the command's terminal display draws it: the shared
+// framed box (common/terminal/framed_box.h) with the command's prompt, and
+// the keys that close it.
 #ifndef VQRVFY_CLI_TERMINAL_BOX_TEXT_H_
 #define VQRVFY_CLI_TERMINAL_BOX_TEXT_H_
 
@@ -11,9 +12,8 @@ namespace vqrvfy::cli {
 
 constexpr std::string_view kBoxPrompt = "Press Enter or Esc to continue. ";
 
-// "+-- Error! ---+", one "| line |" per message line (wrapped to fit `room`
-// columns, control characters escaped), the bottom border, each line ended
-// with CR LF; then kBoxPrompt when prompt.
+// The framed box of the title and message in `room` columns; then
+// kBoxPrompt when prompt.
 std::string BoxText(std::string_view title, std::string_view message, size_t room,
                     bool utf8, bool prompt);
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "cli/terminal/live_lines.h"
+#include "common/terminal/live_lines.h"
 
 namespace vqrvfy::cli {
 

@@ -5,6 +5,7 @@
 
 #include "cli/terminal/progress_format.h"
 #include "cli/terminal/terminal_text.h"
+#include "common/terminal/screen_text.h"
 
 namespace vqrvfy::cli {
 

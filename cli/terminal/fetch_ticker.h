@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/terminal/live_lines.h"
+#include "common/terminal/live_lines.h"
 
 namespace vqrvfy::cli {
 

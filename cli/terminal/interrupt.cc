@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "cli/terminal/live_lines.h"
+#include "common/terminal/live_lines.h"
 #include "vqrvfy.h"
 
 namespace vqrvfy::cli {

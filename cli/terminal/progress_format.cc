@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace vqrvfy::cli {
 namespace {
@@ -51,41 +50,9 @@ Share ShareRead(uint64_t records, uint64_t record_bytes, uint64_t file_size) {
   return s;
 }
 
-uint64_t PartsOf(Share share, uint64_t parts) {
-  if (!share.known() || parts == 0) return 0;
-  uint64_t done = share.done < share.total ? share.done : share.total;
-  uint64_t total = share.total;
-  // Both halved together until done * parts fits: the ratio stays.
-  while (done > std::numeric_limits<uint64_t>::max() / parts) {
-    done >>= 1;
-    total >>= 1;
-  }
-  return done * parts / total;
-}
-
 std::string PercentText(Share share) {
   if (!share.known()) return " --%";
   return Printed("%3.0f%%", double(PartsOf(share, 100)));
-}
-
-std::string Bar(Share share, size_t width, bool utf8) {
-  std::string out;
-  if (!utf8) {
-    size_t filled = size_t(PartsOf(share, width));
-    return std::string(filled, '#') + std::string(width - filled, '-');
-  }
-  uint64_t eighths = PartsOf(share, uint64_t(width) * 8);
-  size_t full = size_t(eighths / 8);
-  for (size_t i = 0; i < full; ++i) out += "\u2588";
-  size_t cols = full;
-  if (eighths % 8 != 0) {
-    // U+258F (one eighth) down to U+2589 (seven eighths).
-    out += "\xE2\x96";
-    out += char(0x90 - eighths % 8);
-    ++cols;
-  }
-  out.append(width - cols, ' ');
-  return out;
 }
 
 std::string RateText(double r) {
@@ -150,9 +117,7 @@ std::string BarLine(const ProgressFigures& f, size_t room, bool utf8) {
   auto bar_room = [room](size_t text) { return room > text + 2 ? room - text - 2 : 0; };
   if (bar_room(percent.size() + rate.size() + left.size()) < kMinBar) left.clear();
   if (bar_room(percent.size() + rate.size()) < kMinBar) rate.clear();
-  size_t width = bar_room(percent.size() + rate.size() + left.size());
-  if (width == 0) width = 1;
-  return "[" + Bar(f.share, width, utf8) + "]" + percent + rate + left;
+  return BarWithText(f.share, percent + rate + left, room, utf8);
 }
 
 std::string FetchLine(std::string_view title, std::string_view server,

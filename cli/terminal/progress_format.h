@@ -1,5 +1,6 @@
 // The figures of the command's progress display, as text: how much of the
-// data file has been read, a bar, the rate and the time left.
+// data file has been read, the rate and the time left, on the shared bar
+// (common/terminal/bar.h).
 #ifndef VQRVFY_CLI_TERMINAL_PROGRESS_FORMAT_H_
 #define VQRVFY_CLI_TERMINAL_PROGRESS_FORMAT_H_
 
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/terminal/bar.h"
+
 namespace vqrvfy::cli {
 
 // The count in the module's StatusLine, "Verifying: Processing record -
@@ -18,27 +21,14 @@ namespace vqrvfy::cli {
 // blanks. None when that part holds anything else or no digit.
 std::optional<uint64_t> RecordsInStatus(std::string_view status);
 
-// Bytes read of the data file, never more than its size. A total of 0: the
-// size is not known, and neither is the share.
-struct Share {
-  uint64_t done = 0;
-  uint64_t total = 0;
-  bool known() const { return total > 0; }
-};
-
-// records * record_bytes (the record and its line end) against file_size.
+// Bytes read of the data file: records * record_bytes (the record and its
+// line end) against file_size, never more than it. A size of 0: not known,
+// and neither is the share.
 Share ShareRead(uint64_t records, uint64_t record_bytes, uint64_t file_size);
-
-// floor(done / total * parts); 0 when the share is not known.
-uint64_t PartsOf(Share share, uint64_t parts);
 
 // "45%", right-aligned in four columns; " --%" when not known. 100% only
 // once the whole file is read.
 std::string PercentText(Share share);
-
-// `width` columns: the share in full blocks and a partial eighth (U+2588 to
-// U+258F) then blanks with utf8, else '#' then '-'.
-std::string Bar(Share share, size_t width, bool utf8);
 
 // "950 rec/s", "48.2k rec/s", "1.25M rec/s": three significant digits.
 std::string RateText(double records_per_second);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "cli/terminal/fetch_ticker.h"
-#include "cli/terminal/live_lines.h"
+#include "common/terminal/live_lines.h"
 #include "cli/terminal/terminal_progress.h"
 #include "vqrvfy.h"
 

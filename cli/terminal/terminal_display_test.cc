@@ -1,6 +1,7 @@
-// The command's terminal display as text: the figures of the progress, the
-// bar, the module's text made fit for a terminal, the error box and the
-// keys that close it.
+// The command's terminal display as text: the figures of the progress, its
+// bar line, the module's padding and the operator's text made fit for a
+// terminal, the error box and the keys that close it. The shared pieces
+// have their tests beside them in common/terminal.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,36 +63,6 @@ TEST(TerminalDisplayTest, ShareAndPercent) {
   }
   // A file far past what the records could say: the ratio holds.
   EXPECT_EQ(PartsOf({UINT64_MAX / 2, UINT64_MAX}, 1000), 499u);
-}
-
-TEST(TerminalDisplayTest, Bars) {
-  struct Case {
-    Share share;
-    size_t width;
-    bool utf8;
-    std::string want;
-  };
-  const Case cases[] = {
-      {{0, 100}, 8, false, "--------"},
-      {{50, 100}, 8, false, "####----"},
-      {{99, 100}, 8, false, "#######-"},
-      {{100, 100}, 8, false, "########"},
-      {{0, 0}, 4, false, "----"},
-      {{0, 100}, 4, true, "    "},
-      {{50, 100}, 4, true, "\u2588\u2588  "},
-      {{100, 100}, 4, true, "\u2588\u2588\u2588\u2588"},
-      {{1, 32}, 4, true, "\u258f   "},    // one eighth of a cell
-      {{4, 32}, 4, true, "\u258c   "},    // half a cell
-      {{7, 32}, 4, true, "\u2589   "},    // seven eighths
-      {{9, 32}, 4, true, "\u2588\u258f  "},
-      {{31, 32}, 4, true, "\u2588\u2588\u2588\u2589"},
-      {{1, 33}, 4, true, "    "},          // less than an eighth
-      {{0, 0}, 3, true, "   "},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Bar(c.share, c.width, c.utf8), c.want)
-        << c.share.done << "/" << c.share.total << " in " << c.width;
-  }
 }
 
 TEST(TerminalDisplayTest, Rates) {
@@ -172,26 +143,6 @@ TEST(TerminalDisplayTest, BarLines) {
 }
 
 TEST(TerminalDisplayTest, ModuleTextOnTheTerminal) {
-  struct Case {
-    std::string text;
-    bool utf8;
-    size_t width;
-    std::string want;
-  };
-  const Case cases[] = {
-      {"File Verification", true, 80, "File Verification"},
-      {"File Verification", true, 4, "File"},
-      {"a\x1b[2Jb", true, 80, "a\\x1B[2Jb"},
-      {"a\x1b[2Jb", true, 4, "a"},  // an escape is never cut in two
-      {"tab\there\r\n", false, 80, "tab\\x09here\\x0D\\x0A"},
-      {"\x7f\x85", true, 80, "\\x7F\\x85"},  // DEL and a C1 control
-      {"caf\xe9", true, 80, "caf\xc3\xa9"},  // Latin-1 in UTF-8
-      {"caf\xe9", false, 80, "caf\xe9"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ForTerminal(c.text, c.utf8, c.width), c.want) << testing::PrintToString(c.text);
-  }
-  EXPECT_EQ(ForTerminal("ab", true, 4, true), "ab  ");
   EXPECT_EQ(CollapseBlanks("Verifying record count and structure of TRANSFER FILE"
                            "                  file.  "),
             "Verifying record count and structure of TRANSFER FILE file.");
@@ -218,23 +169,6 @@ TEST(TerminalDisplayTest, OperatorTextOnTheTerminal) {
   EXPECT_EQ(FetchLine("Fetching the FEIN table", "ftp://127.0.0.1:2121/", 12),
             "Fetching the FEIN table from ftp://127.0.0.1:2121/ ... 12 s");
   EXPECT_EQ(FetchLine("Fetching the FEIN table", "", 0), "Fetching the FEIN table ... 0 s");
-}
-
-TEST(TerminalDisplayTest, Utf8Locales) {
-  struct Case {
-    std::string lc_all, lc_ctype, lang;
-    bool want;
-  };
-  const Case cases[] = {
-      {"", "", "C.UTF-8", true},      {"", "", "en_US.utf8", true},
-      {"", "", "C", false},           {"", "", "", false},
-      {"C", "", "C.UTF-8", false},    // LC_ALL wins
-      {"", "de_DE.UTF-8", "C", true}, {"", "POSIX", "C.UTF-8", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsUtf8Locale(c.lc_all, c.lc_ctype, c.lang), c.want)
-        << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
-  }
 }
 
 TEST(TerminalDisplayTest, ErrorBox) {

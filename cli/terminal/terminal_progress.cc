@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/terminal/terminal_text.h"
+#include "common/terminal/screen_text.h"
 
 namespace vqrvfy::cli {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/terminal/live_lines.h"
+#include "common/terminal/live_lines.h"
 #include "cli/terminal/progress_format.h"
 
 namespace vqrvfy::cli {

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "layout/field.h"
+#include "common/terminal/screen_text.h"
 #include "common/text/text.h"
+#include "layout/latin1_text.h"
 
 namespace vqrvfy::cli {
 
@@ -41,21 +42,6 @@ std::string CollapseBlanks(std::string_view text) {
     out += c;
   }
   if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-std::vector<std::string> Wrap(std::string_view line, size_t width) {
-  if (width == 0) width = 1;
-  std::vector<std::string> out;
-  std::string_view rest = line;
-  while (rest.size() > width) {
-    size_t cut = rest.rfind(' ', width);
-    if (cut == std::string_view::npos || cut == 0) cut = width;
-    out.emplace_back(TrimRight(rest.substr(0, cut)));
-    rest.remove_prefix(cut);
-    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
-  }
-  out.emplace_back(rest);
   return out;
 }
 

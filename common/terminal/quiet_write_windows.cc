@@ -5,7 +5,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include "platform/quiet_write.h"
+#include "common/terminal/quiet_write.h"
 
 namespace vqrvfy {
 

@@ -1,7 +1,8 @@
-// Writing to the operator's stream from inside a host's process: the
-// library's displays and the command's own.
-#ifndef VQRVFY_PLATFORM_QUIET_WRITE_H_
-#define VQRVFY_PLATFORM_QUIET_WRITE_H_
+// Writing to the operator's stream (and the record display's file) from
+// inside a host's process: the library's displays and the command's own.
+// The one part of the terminal layer that the Windows build compiles too.
+#ifndef VQRVFY_COMMON_TERMINAL_QUIET_WRITE_H_
+#define VQRVFY_COMMON_TERMINAL_QUIET_WRITE_H_
 
 #include <cstddef>
 #include <string>
@@ -34,4 +35,4 @@ size_t TerminalLineRoom(int fd, size_t min_width, size_t max_width);
 
 }  // namespace vqrvfy
 
-#endif  // VQRVFY_PLATFORM_QUIET_WRITE_H_
+#endif  // VQRVFY_COMMON_TERMINAL_QUIET_WRITE_H_

@@ -1,13 +1,12 @@
-#include "cli/terminal/live_lines.h"
+#include "common/terminal/live_lines.h"
 
 #include <unistd.h>
 
 #include <atomic>
 
-#include "layout/latin1_text.h"
-#include "platform/quiet_write.h"
+#include "common/terminal/quiet_write.h"
 
-namespace vqrvfy::cli {
+namespace vqrvfy {
 namespace {
 
 constexpr size_t kMaxWidth = 80;
@@ -15,15 +14,31 @@ constexpr size_t kMinWidth = 20;
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 
-// What an interrupted command must take down: where the live lines are and
-// how many; set once drawing must stop.
+// What an interrupted program must take down: where the live lines are and
+// how many; set once drawing must stop. The library and the command each
+// hold their own.
 std::atomic<int> g_fd{-1};
 std::atomic<int> g_live{0};
 std::atomic<bool> g_stopped{false};
 
+// Moves the cursor up n lines, to the top of a block drawn in place.
+std::string UpLines(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
+
 }  // namespace
 
+LiveLines::~LiveLines() {
+  Erase();
+  // The descriptor may be closed and its number given to a file next.
+  int mine = fd_;
+  g_fd.compare_exchange_strong(mine, -1);
+}
+
 size_t LiveLines::Room() const { return TerminalLineRoom(fd_, kMinWidth, kMaxWidth); }
+
+size_t LiveLines::Count() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return live_;
+}
 
 void LiveLines::Draw(const std::vector<std::string>& lines) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -44,12 +59,19 @@ void LiveLines::Erase() {
   EraseLocked();
 }
 
+void LiveLines::Keep() {
+  std::lock_guard<std::mutex> lock(mu_);
+  live_ = 0;
+  g_live.store(0);
+}
+
 void LiveLines::Write(std::string_view text) {
   std::lock_guard<std::mutex> lock(mu_);
   EraseLocked();
-  if (!g_stopped.load()) WriteQuietly(fd_, text);
+  WriteQuietly(fd_, text);
 }
 
+// After an interruption the handler has taken the lines down already.
 void LiveLines::EraseLocked() {
   if (live_ == 0) return;
   if (!g_stopped.load()) WriteQuietly(fd_, UpLines(live_) + "\r\x1b[J" + kShowCursor);
@@ -80,4 +102,4 @@ bool EraseLiveLinesAfterInterrupt() {
   return lines > 0;
 }
 
-}  // namespace vqrvfy::cli
+}  // namespace vqrvfy

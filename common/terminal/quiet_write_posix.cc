@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/quiet_write.h"
+#include "common/terminal/quiet_write.h"
 
 namespace vqrvfy {
 

@@ -170,6 +170,9 @@ class TtyDisplay final : public Display {
     screen_.Keep();
     bool wait = ::isatty(in_) == 1;
     std::string box = FramedBox(title, message, screen_.Room(), utf8_);
+    // Keys pressed before the box appeared do not close it; one pressed as
+    // soon as the prompt shows does.
+    if (wait) ::tcflush(in_, TCIFLUSH);
     screen_.Write(wait ? box + kPrompt : box);
     lock.unlock();
     if (wait) WaitForEnter();
@@ -186,8 +189,6 @@ class TtyDisplay final : public Display {
   }
 
   void WaitForEnter() {
-    // Keys pressed before the box appeared do not close it.
-    ::tcflush(in_, TCIFLUSH);
     char c;
     for (;;) {
       ssize_t n = ::read(in_, &c, 1);

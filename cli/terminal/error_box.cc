@@ -50,30 +50,52 @@ void WaitForKeys(int in) {
   }
 }
 
-// The wait with echo and line editing off, the modes put back afterwards
-// (by the interrupt handler when Ctrl-C ends the wait).
-void WaitUnechoed(int in) {
-  struct termios before;
-  if (::tcgetattr(in, &before) != 0) return;
-  struct termios quiet = before;
-  quiet.c_lflag &= ~tcflag_t(ECHO | ICANON);
-  quiet.c_cc[VMIN] = 1;
-  quiet.c_cc[VTIME] = 0;
-  HoldTerminalModes(before);
-  // TCSAFLUSH drops what was typed before the box appeared.
-  if (::tcsetattr(in, TCSAFLUSH, &quiet) == 0) WaitForKeys(in);
-  ::tcsetattr(in, TCSANOW, &before);
-  ReleaseTerminalModes();
-}
+// Echo and line editing off for the wait, the modes put back afterwards
+// (by the interrupt handler when a signal ends the wait). They go off
+// before the box and its prompt are drawn: a key pressed as soon as the
+// prompt shows is then neither echoed nor dropped.
+class Unechoed {
+ public:
+  explicit Unechoed(int in) : in_(in) {
+    if (::tcgetattr(in, &before_) != 0) return;
+    struct termios quiet = before_;
+    quiet.c_lflag &= ~tcflag_t(ECHO | ICANON);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    HoldTerminalModes(before_);
+    // TCSAFLUSH drops what was typed before the box appeared.
+    quiet_ = ::tcsetattr(in, TCSAFLUSH, &quiet) == 0;
+    if (!quiet_) ReleaseTerminalModes();
+  }
+  ~Unechoed() {
+    if (!quiet_) return;
+    ::tcsetattr(in_, TCSANOW, &before_);
+    ReleaseTerminalModes();
+  }
+  Unechoed(const Unechoed&) = delete;
+  Unechoed& operator=(const Unechoed&) = delete;
+  bool quiet() const { return quiet_; }
+
+ private:
+  int in_;
+  struct termios before_;
+  bool quiet_ = false;
+};
 
 }  // namespace
 
 void ShowErrorBox(LiveLines* screen, int in, std::string_view title,
                   std::string_view message, bool utf8) {
   bool wait = ::isatty(in) == 1;
-  screen->Write(BoxText(title, message, screen->Room(), utf8, wait));
-  if (!wait) return;
-  WaitUnechoed(in);
+  if (!wait) {
+    screen->Write(BoxText(title, message, screen->Room(), utf8, false));
+    return;
+  }
+  {
+    Unechoed modes(in);
+    screen->Write(BoxText(title, message, screen->Room(), utf8, true));
+    if (modes.quiet()) WaitForKeys(in);
+  }
   // The prompt goes; the box stays above what the command writes next.
   screen->Write("\r\x1b[2K");
 }

@@ -1,4 +1,5 @@
 // vqrvfy: the command-line host of the verification module.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,6 +59,11 @@ int Run(const vqrvfy::cli::CommandLine& cl) {
 int main(int argc, char** argv) {
   using namespace vqrvfy::cli;
   using vqrvfy::Json;
+  // The process may hold the FTP password (from the environment at its
+  // start, netrc or the prompt): no core file of it, in the shared working
+  // folder or anywhere, and no other process of the user's may read its
+  // memory.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   // Whole output held back until the end, where a failed write (a full
   // disk, a closed pipe) is seen with its reason.
   static char buffer[1 << 20];

@@ -1048,7 +1048,9 @@ class OutputTest(unittest.TestCase):
         env = dict(os.environ, VQRVFY_PAUSE_MS="20000", VQRVFY_DISPLAY="log",
                    HOME=self.ws.root)
         for sig, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143),
-                            (signal.SIGHUP, 129)]:
+                            (signal.SIGHUP, 129), (signal.SIGQUIT, 131),
+                            (signal.SIGUSR1, 138), (signal.SIGUSR2, 140),
+                            (signal.SIGALRM, 142)]:
             with self.subTest(sig=sig):
                 proc = subprocess.Popen([VQRVFY, "verify", "--json", self.name],
                                         cwd=self.ws.dir, env=env,
@@ -1060,8 +1062,36 @@ class OutputTest(unittest.TestCase):
                 out, err = proc.communicate(timeout=30)
                 self.assertEqual(proc.returncode, status, err)
                 done = subprocess.CompletedProcess([], status, out, err)
-                self.assertEqual(list(one_json_object(self, done)),
-                                 ["error", "exit_status"])
+                said = one_json_object(self, done)
+                self.assertEqual(list(said), ["error", "exit_status"])
+                self.assertEqual(said["exit_status"], status)
+
+    def test_no_core_file_holds_the_password(self):
+        # A signal that dumps core by default (SIGABRT is not handled) with
+        # the core limit raised: the command is not dumpable, so no core
+        # file with the password in it lands in the shared working folder.
+        secret = "Core-Pw-5k2q"
+        env = dict(os.environ, VQRVFY_PAUSE_MS="20000", VQRVFY_DISPLAY="log",
+                   HOME=self.ws.root, VQRVFY_FTP_PASSWORD=secret)
+        import resource
+
+        def raise_core_limit():
+            resource.setrlimit(resource.RLIMIT_CORE,
+                               (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+        for sig in (signal.SIGABRT, signal.SIGSEGV):
+            with self.subTest(sig=sig):
+                proc = subprocess.Popen([VQRVFY, "verify", self.name], cwd=self.ws.dir,
+                                        env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL,
+                                        preexec_fn=raise_core_limit)
+                time.sleep(1.0)
+                proc.send_signal(sig)
+                proc.wait(timeout=30)
+                self.assertEqual(proc.returncode, -sig)
+                cores = [n for n in os.listdir(self.ws.dir) if n.startswith("core")]
+                self.assertEqual(cores, [])
 
     def test_no_pause_without_a_terminal(self):
         # Neither stdin nor stdout is a terminal here: no one to show the

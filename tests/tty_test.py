@@ -275,16 +275,20 @@ class TtyDisplayTest(unittest.TestCase):
         terminal_is_sane(self, self.term)
 
     def test_ctrl_c_while_the_error_box_waits(self):
+        # Each key that ends the command with a signal, as a shell reports it.
         self.ws.write("EMPTY.TRN", [])
-        self.term.type(f"clear; {VQRVFY} verify EMPTY.TRN; echo \"status=$?\"")
-        self.term.wait_for(lambda s: PROMPT in s, "the error box")
-        self.term.keys("C-c")
-        screen = self.term.wait_for(ended, "the command to end")
-        self.term.wait_prompt()
-        self.assertIn("vqrvfy: interrupted", screen)
-        self.assertEqual(STATUS.search(screen).group(1), "130")
-        self.assertNotIn("Result:", screen)
-        terminal_is_sane(self, self.term)
+        for key, said, status in (("C-c", "vqrvfy: interrupted", "130"),
+                                  ("C-\\", "vqrvfy: stopped by SIGQUIT", "131")):
+            with self.subTest(key=key):
+                self.term.type(f"clear; {VQRVFY} verify EMPTY.TRN; echo \"status=$?\"")
+                self.term.wait_for(lambda s: PROMPT in s, "the error box")
+                self.term.keys(key)
+                screen = self.term.wait_for(ended, "the command to end")
+                self.term.wait_prompt()
+                self.assertIn(said, screen)
+                self.assertEqual(STATUS.search(screen).group(1), status)
+                self.assertNotIn("Result:", screen)
+                terminal_is_sane(self, self.term)
 
     def test_blocks_only_where_the_terminal_takes_utf8(self):
         self.ws.write("DATA.TRN", transfer_file(300))
@@ -419,15 +423,17 @@ class TtyDisplayTest(unittest.TestCase):
 
     def test_ctrl_c_at_the_password_prompt_gives_back_the_echo(self):
         self.ws.write("DATA.TRN", transfer_file(5))
-        self.term.type(f"clear; {VQRVFY} verify --server ftp://127.0.0.1:9/ "
-                       f"--user prov DATA.TRN; echo \"status=$?\"")
-        self.term.wait_for(lambda s: "Password for prov on 127.0.0.1:" in s,
-                           "the password prompt")
-        self.term.keys("C-c")
-        screen = self.term.wait_for(ended, "the command to end")
-        self.term.wait_prompt()
-        self.assertEqual(STATUS.search(screen).group(1), "130")
-        terminal_is_sane(self, self.term)
+        for key, status in (("C-c", "130"), ("C-\\", "131")):
+            with self.subTest(key=key):
+                self.term.type(f"clear; {VQRVFY} verify --server ftp://127.0.0.1:9/ "
+                               f"--user prov DATA.TRN; echo \"status=$?\"")
+                self.term.wait_for(lambda s: "Password for prov on 127.0.0.1:" in s,
+                                   "the password prompt")
+                self.term.keys(key)
+                screen = self.term.wait_for(ended, "the command to end")
+                self.term.wait_prompt()
+                self.assertEqual(STATUS.search(screen).group(1), status)
+                terminal_is_sane(self, self.term)
 
 
 class JsonInTerminalTest(unittest.TestCase):

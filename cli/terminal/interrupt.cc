@@ -30,6 +30,31 @@ void Say(const char* text, int fd = 2) {
   (void)ignored;
 }
 
+// The signals that end the command, each with what the command says as it
+// goes (written whole from the handler: no formatting there).
+struct Ending {
+  int sig;
+  const char* said;
+  const char* json;
+};
+constexpr Ending kEndings[] = {
+    {SIGINT, "vqrvfy: interrupted\n", "{\"error\":\"interrupted\",\"exit_status\":130}\n"},
+    {SIGTERM, "vqrvfy: stopped by SIGTERM\n",
+     "{\"error\":\"stopped by SIGTERM\",\"exit_status\":143}\n"},
+    {SIGHUP, "vqrvfy: stopped by SIGHUP\n",
+     "{\"error\":\"stopped by SIGHUP\",\"exit_status\":129}\n"},
+    {SIGQUIT, "vqrvfy: stopped by SIGQUIT\n",
+     "{\"error\":\"stopped by SIGQUIT\",\"exit_status\":131}\n"},
+    {SIGUSR1, "vqrvfy: stopped by SIGUSR1\n",
+     "{\"error\":\"stopped by SIGUSR1\",\"exit_status\":138}\n"},
+    {SIGUSR2, "vqrvfy: stopped by SIGUSR2\n",
+     "{\"error\":\"stopped by SIGUSR2\",\"exit_status\":140}\n"},
+    {SIGALRM, "vqrvfy: stopped by SIGALRM\n",
+     "{\"error\":\"stopped by SIGALRM\",\"exit_status\":142}\n"},
+};
+static_assert(SIGQUIT == 3 && SIGUSR1 == 10 && SIGUSR2 == 12 && SIGALRM == 14,
+              "the exit statuses above are 128 + these numbers");
+
 void OnSignal(int sig) {
   // Both displays are asked: only the one that drew has lines to take down.
   bool module_erased = VqrvfyRestoreTerminal() != 0;
@@ -51,15 +76,14 @@ void OnSignal(int sig) {
     }
   }
   if (!at_line_start) Say("\n");
-  Say(sig == SIGINT ? "vqrvfy: interrupted\n" : "vqrvfy: stopped by a signal\n");
-  if (g_json) {
+  for (const Ending& e : kEndings) {
+    if (e.sig != sig) continue;
+    Say(e.said);
     // Whatever stdout still buffers is dropped with _exit: this line is
     // the whole output.
-    Say(sig == SIGINT    ? "{\"error\":\"interrupted\",\"exit_status\":130}\n"
-        : sig == SIGTERM ? "{\"error\":\"stopped by SIGTERM\",\"exit_status\":143}\n"
-                         : "{\"error\":\"stopped by SIGHUP\",\"exit_status\":129}\n",
-        1);
+    if (g_json) Say(e.json, 1);
   }
+  // As a shell reports a command the signal ended.
   ::_exit(128 + sig);
 }
 
@@ -72,7 +96,7 @@ void InstallInterruptHandlers(bool json) {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnSignal;
   sigfillset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  for (const Ending& e : kEndings) ::sigaction(e.sig, &sa, nullptr);
 }
 
 void HoldTerminalModes(const struct termios& before) {

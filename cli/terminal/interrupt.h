@@ -8,12 +8,14 @@
 
 namespace vqrvfy::cli {
 
-// Installs handlers for SIGINT, SIGTERM and SIGHUP that put the terminal
+// Installs handlers for the signals that would end the command (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM) that put the terminal
 // back (the progress block or the fetch line erased, whichever display drew
 // it, the cursor shown, the terminal modes of standard input as they were
 // at this call or as HoldTerminalModes names them), remove the scratch files
 // registered below, say so on stderr and end the process with 128 + the
-// signal's number: 130 for Ctrl-C. With json, the outcome is also told on
+// signal's number, as a shell reports it: 130 for Ctrl-C, 131 for Ctrl-\.
+// With json, the outcome is also told on
 // stdout as {"error":...,"exit_status":N}, as every --json outcome is.
 void InstallInterruptHandlers(bool json);
 

@@ -286,6 +286,34 @@ class VerdictTest(unittest.TestCase):
                 self.assertEqual((code, out["result"]), (1, "E"))
                 self.assertEqual(os.listdir(self.ws.path("UPLOAD")), [])
 
+    def test_a_lock_file_of_another_kind_is_named_for_what_it_is(self):
+        self.ws.write("DATA.TRN", transfer_file(N))
+        lock = self.ws.path("VQRVFY.LCK")
+        cases = [("a FIFO", lambda: os.mkfifo(lock), "is a FIFO (a named pipe)", "rm"),
+                 ("a link", lambda: os.symlink("/etc/hostname", lock),
+                  "is a symbolic link to /etc/hostname", "rm"),
+                 ("a dangling link", lambda: os.symlink("nowhere", lock),
+                  "is a symbolic link to nowhere", "rm"),
+                 ("a folder", lambda: os.mkdir(lock), "is a folder", "rmdir")]
+        for name, make, words, remove in cases:
+            for args in (["verify", "DATA.TRN"], ["settings", "set", "--header-code", "X"]):
+                with self.subTest(name, command=args[0]):
+                    if os.path.lexists(lock):
+                        os.unlink(lock)  # the one settings init made
+                    make()
+                    try:
+                        done = self.ws.run(*args, timeout=30)
+                    finally:
+                        (os.rmdir if os.path.isdir(lock) and not os.path.islink(lock)
+                         else os.unlink)(lock)
+                    err = done.stderr.decode()
+                    self.assertEqual(done.returncode, 1, err)
+                    self.assertIn(f"VQRVFY.LCK in {self.ws.dir} {words}", err)
+                    self.assertIn("not the lock file vqrvfy makes", err)
+                    self.assertIn(f"run '{remove} {lock}'", err)
+                    self.assertNotIn("Too many levels", err)
+                    self.assertNotIn("Inappropriate ioctl", err)
+
     def test_a_failed_own_check_is_never_called_ready(self):
         records = transfer_file(N)
         records[5] = records[5][:100] + "\r" + records[5][101:]

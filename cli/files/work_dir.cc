@@ -62,9 +62,13 @@ Error HoldWorkDir(const std::string& work_dir) {
              " (it holds VQRVFY.LCK there); try again when it has finished";
     default: {
       const int error = errno;
+      auto o = LockFileObstacle(work_dir);
+      // A name of the wrong kind says what it is; the system's words for it
+      // ("Too many levels of symbolic links") would only puzzle.
+      if (o && o->wrong_kind) return "cannot use the lock file: " + o->text;
       std::string why = "cannot open the lock file " + work_dir + "/VQRVFY.LCK: " +
                         std::strerror(error);
-      if (auto o = LockFileObstacle(work_dir)) why += " (" + o->text + ")";
+      if (o) why += " (" + o->text + ")";
       return why;
     }
   }

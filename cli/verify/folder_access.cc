@@ -101,6 +101,20 @@ std::optional<Obstacle> NotReplaceable(const std::string& dir, const std::string
   return o;
 }
 
+// What a name that is no regular file is, in words.
+std::string KindOf(const std::string& path, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) {
+    std::string target(4096, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    return "a symbolic link" + (n > 0 ? " to " + target.substr(0, size_t(n)) : std::string());
+  }
+  if (S_ISFIFO(st.st_mode)) return "a FIFO (a named pipe)";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  return "not a regular file";
+}
+
 }  // namespace
 
 std::optional<Obstacle> LockFileObstacle(const std::string& work_dir) {
@@ -109,7 +123,17 @@ std::optional<Obstacle> LockFileObstacle(const std::string& work_dir) {
   if (::lstat(path.c_str(), &st) != 0) {
     return FolderClosed(work_dir, "the working folder " + work_dir);
   }
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    // Never the file a run makes (an empty regular file, never through a
+    // link): someone else's, to be taken away before any run can go on.
+    Obstacle o = Describe(path, st);
+    o.text = "VQRVFY.LCK in " + work_dir + " is " + KindOf(path, st) + " (" + o.owner +
+             "'s), not the lock file vqrvfy makes (an empty regular file): remove it (" +
+             ToRun(std::string(S_ISDIR(st.st_mode) ? "rmdir " : "rm ") + ForShell(path)) +
+             ") unless a program of yours needs it there, then run again";
+    o.wrong_kind = true;
+    return o;
+  }
   return Closed(path, "VQRVFY.LCK in " + work_dir, R_OK, "open it", "644");
 }
 

@@ -20,11 +20,15 @@ struct Obstacle {
   // user nobody may not create files in it; ask its owner to run ...").
   // For a file a sticky folder keeps, `mode` is the folder's.
   std::string text;
+  // The name is of another kind than the file in question (a link, a FIFO,
+  // a folder where the lock file should be).
+  bool wrong_kind = false;
 };
 
-// Why this user cannot open VQRVFY.LCK in work_dir (an absolute path): the
-// file may not be read, or, where it is missing, the folder may not have
-// files created in it. Nothing when neither holds.
+// Why this user cannot open VQRVFY.LCK in work_dir (an absolute path): it
+// is no regular file (a link, a FIFO, a folder: wrong_kind), the file may
+// not be read, or, where it is missing, the folder may not have files
+// created in it. Nothing when none holds.
 std::optional<Obstacle> LockFileObstacle(const std::string& work_dir);
 
 // The first thing in work_dir, in the order a run meets them, that this

@@ -17,6 +17,7 @@ struct ParseState {
   bool help = false;
   bool version = false;
   std::vector<std::string> positional;  // the words after the command
+  bool json_before_command = false;     // only --help and --version take it
 };
 
 namespace {
@@ -63,6 +64,7 @@ Error TakeDirectory(ParseState* s, const std::string& name, const std::string& v
 
 Error TakeJson(ParseState* s, const std::string&, const std::string&) {
   s->out->json = true;
+  if (!s->command_known) s->json_before_command = true;
   return std::nullopt;
 }
 
@@ -160,6 +162,10 @@ constexpr CommandOption kOptions[] = {
      "print the whole analysis as one JSON object (at most 1,000 problems "
      "listed; the totals exact)",
      TakeJson},
+    // Before a command, for --help and --version; after one, each command's
+    // own --json above comes first.
+    {"--json", "", "", Scope::kEvery,
+     "with --help or --version: print the text as one JSON object", TakeJson},
     {"--force", "", "", Scope::kSettings,
      "init only: replace an existing FTPQDA.CFG; a link there is replaced "
      "itself, never written through",
@@ -285,9 +291,18 @@ Error FinishHelp(const std::vector<std::string>& argv, ParseState* s) {
   CommandLine* out = s->out;
   out->help_topic = out->command;
   if (!s->positional.empty()) {
-    if (s->positional[0] == "verify") out->help_topic = Command::kVerify;
-    if (s->positional[0] == "inspect") out->help_topic = Command::kInspect;
-    if (s->positional[0] == "settings") out->help_topic = Command::kSettings;
+    const std::string& topic = s->positional[0];
+    if (topic == "verify") out->help_topic = Command::kVerify;
+    else if (topic == "inspect") out->help_topic = Command::kInspect;
+    else if (topic == "settings") out->help_topic = Command::kSettings;
+    else if (out->command == Command::kHelp || !s->command_known) {
+      out->command = Command::kHelp;
+      return "no help on '" + topic + "' (commands: verify, inspect, settings)";
+    }
+    if (s->positional.size() > 1 && out->help_topic != out->command) {
+      out->command = Command::kHelp;
+      return "help takes one command; '" + s->positional[1] + "' is extra";
+    }
   }
   out->command = Command::kHelp;
   if (argv.empty()) return "no command given (commands: verify, inspect, settings)";
@@ -356,6 +371,8 @@ Error ParseArguments(const std::vector<std::string>& argv, CommandLine* out) {
     out->command = Command::kVersion;
     return std::nullopt;
   }
+  // A command's --json follows it, as its other options do.
+  if (s.json_before_command) return "unknown option --json (options follow the command)";
   if (out->command == Command::kVerify) return FinishVerify(&s);
   if (out->command == Command::kInspect) return FinishInspect(&s);
   return FinishSettings(&s);

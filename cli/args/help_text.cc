@@ -137,12 +137,23 @@ constexpr char kEnvironment[] =
     "Environment: VQRVFY_DISPLAY (tty, log or record:PATH), VQRVFY_PAUSE_MS (the\n"
     "pause at the end of a verification, default 2000; 0 when neither standard\n"
     "input nor output is a terminal), VQRVFY_CA_FILE (more TLS certificates to\n"
-    "trust), VQRVFY_FTP_PASSWORD, NETRC.\n";
+    "trust), VQRVFY_FTP_DEADLINE_S (seconds a FEIN table fetch may take, default\n"
+    "300), VQRVFY_FTP_PASSWORD, NETRC.\n";
 
+// Each command's exit statuses, under a heading of the caller's.
 constexpr char kExitStatus[] =
-    "Exit status: 0 result ' ' or 'U' (and the staged file checked), 1 result\n"
-    "'E', a failed check of the staged file, a command that could not run or\n"
-    "output that could not be written, 2 usage error, 130 interrupted (Ctrl-C).\n";
+    "  0 result ' ' or 'U' (and the staged file checked); 1 result 'E', a failed\n"
+    "  check of the staged file, a command that could not run or output that\n"
+    "  could not be written; 2 usage error; 128 + the signal's number when a\n"
+    "  signal ends it (130 Ctrl-C, 131 Ctrl-\\).\n";
+constexpr char kInspectExitStatus[] =
+    "  0 when 'vqrvfy verify' would end 0 (the module's result and its own check\n"
+    "  of the upload file); 1 when it would not, FILE cannot be read or the\n"
+    "  output cannot be written; 2 usage error.\n";
+constexpr char kSettingsExitStatus[] =
+    "  0 done; 1 FTPQDA.CFG could not be read or written (or is no settings\n"
+    "  file), the folder is held by a run, or the output could not be written;\n"
+    "  2 usage error.\n";
 
 }  // namespace
 
@@ -150,21 +161,22 @@ std::string HelpText(Command topic) {
   if (topic == Command::kVerify) {
     return std::string("usage: ") + kVerifyUsage + "\n" + kAbout + "\n" +
            CommonOptions() + "\n" + VerifyHelp() + "\n" + kEnvironment + "\n" +
-           kExitStatus;
+           "Exit status:\n" + kExitStatus;
   }
   if (topic == Command::kInspect) {
     return std::string("usage: ") + kInspectUsage + "\n" + CommonOptions() + "\n" +
-           InspectHelp() + "\n" + kExitStatus;
+           InspectHelp() + "\n" + "Exit status:\n" + kInspectExitStatus;
   }
   if (topic == Command::kSettings) {
     return std::string("usage: ") + kSettingsUsage + "\n" + CommonOptions() +
-           "\n" + SettingsHelp() + "\n" + kExitStatus;
+           "\n" + SettingsHelp() + "\n" + "Exit status:\n" + kSettingsExitStatus;
   }
   return std::string("usage: ") + kVerifyUsage + "       " + kInspectUsage +
          "       " + kSettingsUsage + "       vqrvfy help [verify|inspect|settings]\n\n" +
          kAbout + "\n" + Commands() + "\n" + CommonOptions() + "\n" + VerifyHelp() +
          "\n" + InspectHelp() + "\n" + SettingsHelp() + "\n" + kEnvironment + "\n" +
-         kExitStatus;
+         "Exit status of verify:\n" + kExitStatus + "Exit status of inspect:\n" +
+         kInspectExitStatus + "Exit status of settings:\n" + kSettingsExitStatus;
 }
 
 }  // namespace vqrvfy::cli

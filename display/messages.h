@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/failure.h"
+#include "failure/failure.h"
 
 namespace vqrvfy::message {
 

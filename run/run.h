@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "display/failure.h"
+#include "failure/failure.h"
 #include "layout/host_view.h"
 #include "layout/paths.h"
 #include "layout/settings_record.h"

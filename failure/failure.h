@@ -1,7 +1,7 @@
 // What went wrong, as a value. A step that cannot go on returns a Failure;
 // the run sequence alone shows it, shuts down and sets ResultCode 'E'.
-#ifndef VQRVFY_DISPLAY_FAILURE_H_
-#define VQRVFY_DISPLAY_FAILURE_H_
+#ifndef VQRVFY_FAILURE_FAILURE_H_
+#define VQRVFY_FAILURE_FAILURE_H_
 
 #include <optional>
 #include <string>
@@ -53,4 +53,4 @@ using Outcome = std::optional<Failure>;
 
 }  // namespace vqrvfy
 
-#endif  // VQRVFY_DISPLAY_FAILURE_H_
+#endif  // VQRVFY_FAILURE_FAILURE_H_

@@ -34,7 +34,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/verify/folder_access.cc
   cli/verify/host_blocks.cc
   cli/verify/input_file.cc
-  cli/verify/outcome.cc
+  cli/verify/verify_report.cc
   cli/verify/verify_command.cc
 )
 # Only the library's exports and the settings editing: the command carries

@@ -1,6 +1,6 @@
 // What `vqrvfy verify` reports: as text for people, or one JSON object.
-#ifndef VQRVFY_CLI_VERIFY_OUTCOME_H_
-#define VQRVFY_CLI_VERIFY_OUTCOME_H_
+#ifndef VQRVFY_CLI_VERIFY_VERIFY_REPORT_H_
+#define VQRVFY_CLI_VERIFY_VERIFY_REPORT_H_
 
 #include <cstdio>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace vqrvfy::cli {
 
-struct Outcome {
+struct VerifyReport {
   std::string file;       // as given on the command line
   bool result_file = false;
   char file_type = '1';
@@ -32,8 +32,8 @@ struct Outcome {
   int exit_status = 0;
 };
 
-void PrintOutcome(const Outcome& outcome, bool json, std::FILE* out);
+void PrintVerifyReport(const VerifyReport& report, bool json, std::FILE* out);
 
 }  // namespace vqrvfy::cli
 
-#endif  // VQRVFY_CLI_VERIFY_OUTCOME_H_
+#endif  // VQRVFY_CLI_VERIFY_VERIFY_REPORT_H_

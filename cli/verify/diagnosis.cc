@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "layout/digits.h"
+#include "layout/file_statuses.h"
 #include "cli/verify/folder_access.h"
 #include "inspect/describe.h"
 #include "inspect/inspect.h"
@@ -150,17 +151,7 @@ Analysis Read(const std::string& path, bool result_file, std::string* error) {
 
 }  // namespace
 
-std::string StatusWords(std::string_view code) {
-  if (code == "04") return "a record whose length does not fit: data past the record length, "
-                           "or a last line cut short without its line end";
-  if (code == "10") return "the end of the file: there was no record to read";
-  if (code == "30") return "an I/O error while the file was read or written";
-  if (code == "34") return "the disk is full (or the file would pass a size limit)";
-  if (code == "35") return "no such file";
-  if (code == "92") return "the file could not be opened: a folder, a device, no rights, "
-                           "or a name too long for its field";
-  return "";
-}
+std::string StatusWords(std::string_view code) { return std::string(FileStatusWords(code)); }
 
 std::string ReturnCodeOf(std::string_view message) {
   constexpr std::string_view kTag = "Return Code: ";

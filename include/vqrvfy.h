@@ -90,6 +90,45 @@ extern "C" {
 #define VQRVFY_LOG_ENTRY_MAX 50
 #define VQRVFY_HS_DOWNLOAD_FLAG 31   /* HostStatus: '0' during, '1' after a download */
 
+/* Failures. Each way a run fails has a number of its own, never changed
+ * and never given to another: a new way to fail gets the next number. */
+#define VQRVFY_FAILURE_NONE 0                      /* the run did not fail */
+#define VQRVFY_FAILURE_FOLDER_IN_USE 1             /* another transfer run holds the folder */
+#define VQRVFY_FAILURE_FOLDER_LOCK_FAILED 2        /* VQRVFY.LCK cannot be opened */
+#define VQRVFY_FAILURE_DIRECTORY_UNREADABLE 3      /* the current directory cannot be read */
+#define VQRVFY_FAILURE_DIRECTORY_TOO_LONG 4        /* a path built on it would be cut */
+#define VQRVFY_FAILURE_UPLOAD_FOLDER_NOT_CREATED 5 /* UPLOAD is missing after making it */
+#define VQRVFY_FAILURE_DATA_FILE_OPEN_FAILED 6     /* the transfer or result file */
+#define VQRVFY_FAILURE_DATA_FILE_EMPTY 7           /* its first record cannot be read */
+#define VQRVFY_FAILURE_DATA_FILE_READ_FAILED 8     /* a later record cannot be read whole */
+#define VQRVFY_FAILURE_TOO_MANY_RECORDS 9          /* more than 99,999,999 */
+#define VQRVFY_FAILURE_TRAILER_COUNT_TOO_LARGE 10  /* a trailer's count past 99,999,999 */
+#define VQRVFY_FAILURE_UPLOAD_OPEN_FAILED 11       /* the upload file cannot be made */
+#define VQRVFY_FAILURE_UPLOAD_WRITE_FAILED 12
+#define VQRVFY_FAILURE_UPLOAD_CLOSE_FAILED 13
+#define VQRVFY_FAILURE_UPLOAD_RENAME_FAILED 14     /* it cannot take its real name */
+#define VQRVFY_FAILURE_SETTINGS_TOO_LONG 15        /* FTPQDA.CFG is more than one record */
+#define VQRVFY_FAILURE_CONTROL_BYTE_IN_VALUE 16    /* a value to stamp would split records */
+#define VQRVFY_FAILURE_FEIN_TABLE_NOT_DOWNLOADED 17
+#define VQRVFY_FAILURE_FEIN_TABLE_NOT_OPENED 18
+#define VQRVFY_FAILURE_FEIN_TABLE_NOT_READ 19
+#define VQRVFY_FAILURE_PROVIDER_NOT_FOUND 20       /* the FTP ID is not in the FEIN table */
+#define VQRVFY_FAILURE_COUNTS_DIFFER 21            /* the trailers' count against the records */
+#define VQRVFY_FAILURE_SETTINGS_TOO_SHORT 22       /* FTPQDA.CFG is less than one record */
+#define VQRVFY_FAILURE_DATA_FILE_IS_RUN_FILE 23    /* the data file is one the run replaces */
+#define VQRVFY_FAILURE_ANOTHER_CALL_RUNNING 24     /* refused: another call was running */
+#define VQRVFY_FAILURE_OUT_OF_MEMORY 25            /* no dialog was shown */
+
+/* The file or folder a failure concerns. */
+#define VQRVFY_FILE_NONE 0
+#define VQRVFY_FILE_TRANSFER 1        /* the transfer file that TransferControl names */
+#define VQRVFY_FILE_RESULT 2          /* the result file that TransferControl names */
+#define VQRVFY_FILE_UPLOAD 3          /* UPLOAD/ZELKIFTP.TRN, or the folder UPLOAD */
+#define VQRVFY_FILE_SETTINGS 4        /* FTPQDA.CFG */
+#define VQRVFY_FILE_FEIN_TABLE 5      /* FEINTBL.FLE */
+#define VQRVFY_FILE_LOCK 6            /* VQRVFY.LCK */
+#define VQRVFY_FILE_WORKING_FOLDER 7  /* the current directory */
+
 /* FtpOpenSession flags. */
 #define VQRVFY_FTP_REQUIRE_TLS 1u    /* ftp:// only: demand AUTH TLS before login */
 

@@ -40,10 +40,23 @@ class FileStatus {
   static constexpr FileStatus NotOpenInput() { return {'4', '7'}; }
   static constexpr FileStatus NotOpenOutput() { return {'4', '8'}; }
 
+  // The same status, with the OS error that led to it (errno on POSIX, the
+  // Win32 error code on Windows).
+  constexpr FileStatus WithOsError(int error) const {
+    FileStatus s = *this;
+    s.os_error_ = error;
+    return s;
+  }
+
   bool ok() const { return *this == Success(); }
   bool eof() const { return *this == EndOfFile(); }
   constexpr std::string_view text() const { return {code_, 2}; }
   const char* data() const { return code_; }
+  // The OS error behind the status; 0 where the OS reported none (success,
+  // the end of the file, a record of the wrong length, a name that does not
+  // fit its field, a folder where a file is written).
+  int os_error() const { return os_error_; }
+  // Statuses compare by their two characters alone.
   bool operator==(const FileStatus& o) const {
     return code_[0] == o.code_[0] && code_[1] == o.code_[1];
   }
@@ -51,6 +64,7 @@ class FileStatus {
 
  private:
   char code_[2];
+  int os_error_ = 0;
 };
 
 // Every status a record file gives has its meaning in the one table.
@@ -179,7 +193,7 @@ class RecordFile {
   FileStatus out_error_;
 };
 
-// Maps a failed write or close to its status.
+// Maps a failed write or close to its status, the OS error kept.
 FileStatus WriteFailureStatus(const IoResult& r);
 
 }  // namespace vqrvfy

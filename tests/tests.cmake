@@ -11,6 +11,7 @@ add_executable(vqrvfy_unit_tests
   run/summary_test.cc
   run/module_test.cc
   run/call_guard_test.cc
+  run/last_failure_test.cc
   failure/failure_test.cc
   display/dialogs_test.cc
   display/displays_test.cc

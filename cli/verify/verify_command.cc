@@ -202,6 +202,9 @@ void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
   VQRVFY(blocks->transfer_control.data(), blocks->host_status.data(),
          blocks->report_text.data());
   dialogs.Finish();
+  // Asked at once: the next call would replace it.
+  report->failure.size = sizeof report->failure;
+  VqrvfyLastFailure(&report->failure);
   if (transfer) FtpCloseSession(session);
   report->call = ReadBlocks(*blocks);
   report->messages = dialogs.messages();
@@ -250,7 +253,7 @@ void Conclude(const InputFile& input, bool transfer, VerifyReport* report) {
   } else {
     report->exit_status = kExitFailed;
     if (report->file_type == '1') {
-      report->diagnosis = Diagnose(input_path, report->result_file, report->messages,
+      report->diagnosis = Diagnose(input_path, report->result_file, report->failure,
                                    report->work_dir);
     }
     if (staged) {

@@ -9,6 +9,7 @@
 #include "cli/verify/diagnosis.h"
 #include "cli/verify/host_blocks.h"
 #include "cli/check/staged_check.h"
+#include "vqrvfy.h"
 
 namespace vqrvfy::cli {
 
@@ -22,6 +23,7 @@ struct VerifyReport {
   std::string upload_path;             // where the module staged the file
   std::vector<std::string> messages;   // error dialogs the operator saw
   bool messages_boxed = false;         // ... in a box on this terminal
+  VqrvfyFailure failure{};             // the call's failure, as the module gave it
   Diagnosis diagnosis;                 // why a run ended 'E'
   bool checked = false;
   StagedCheck check;

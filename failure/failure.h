@@ -1,5 +1,6 @@
 // What went wrong, as a value. A step that cannot go on returns a Failure;
-// the run sequence alone shows it, shuts down and sets ResultCode 'E'.
+// the run sequence alone shows it, shuts down and sets ResultCode 'E', and
+// the C entry keeps it for VqrvfyLastFailure (run/last_failure.h).
 //
 // A failure is facts first: which problem, which file, the file status with
 // the OS error behind it, the record, the system's reason. The dialog's text
@@ -47,7 +48,7 @@ enum class Problem : int32_t {
   kDataFileIsRunFile = VQRVFY_FAILURE_DATA_FILE_IS_RUN_FILE,
   // A call made while another call of the process runs.
   kAnotherCallRunning = VQRVFY_FAILURE_ANOTHER_CALL_RUNNING,
-  // The call ran out of memory: no dialog, no message.
+  // The call ran out of memory and could not finish; it has no message.
   kOutOfMemory = VQRVFY_FAILURE_OUT_OF_MEMORY,
 };
 

@@ -120,7 +120,7 @@ extern "C" {
 #define VQRVFY_FAILURE_SETTINGS_TOO_SHORT 22       /* FTPQDA.CFG is less than one record */
 #define VQRVFY_FAILURE_DATA_FILE_IS_RUN_FILE 23    /* the data file is one the run replaces */
 #define VQRVFY_FAILURE_ANOTHER_CALL_RUNNING 24     /* a refused call's (never the last) */
-#define VQRVFY_FAILURE_OUT_OF_MEMORY 25            /* no dialog was shown */
+#define VQRVFY_FAILURE_OUT_OF_MEMORY 25            /* the call could not finish */
 
 /* The file or folder a failure concerns. */
 #define VQRVFY_FILE_NONE 0

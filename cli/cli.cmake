@@ -33,7 +33,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/verify/folder_access.cc
   cli/verify/host_blocks.cc
   cli/verify/input_file.cc
-  cli/verify/outcome.cc
+  cli/verify/verify_report.cc
   cli/verify/verify_command.cc
 )
 # Only the library's exports, the settings editing and the common floor

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/failure.h"
 #include "display/panels.h"
+#include "failure/failure.h"
 
 namespace vqrvfy {
 

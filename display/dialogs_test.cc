@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -85,7 +86,7 @@ TEST(Messages, ExactTextsAndLengths) {
        "VERIFICATION ERROR: EOF upon reading VQR Result file!\r\n\r\nReturn Code: 10"},
       {message::TrailerCountDiffers(),
        "VQR record count in trailer does not equal\r\nthe number of records written!"},
-      {message::FeinTableNotOpened(),
+      {message::FeinTableNotOpened(s35),
        "VERIFICATION ERROR: Provider FEIN Table could not be opened!\r\n\r\n"
        "Transfer cannot be completed!"},
       {message::ProviderNotFound("abc     "),
@@ -105,6 +106,84 @@ TEST(Messages, ExactTextsAndLengths) {
     EXPECT_EQ(text(), cases[i].text) << i + 1;
     EXPECT_EQ(cases[i].text.size(), lengths[i]) << i + 1;
   }
+}
+
+// Each message carries its facts, which hosts and the command read instead
+// of its words: which problem, which file, the status with its OS error,
+// the record, the system's reason.
+TEST(Messages, EachCarriesItsFacts) {
+  const FileStatus s92 = FileStatus::OpenFailed().WithOsError(EACCES);
+  const FileStatus s04 = FileStatus::BadLength(), s10 = FileStatus::EndOfFile();
+  const FileStatus s34 = FileStatus::DeviceFull().WithOsError(ENOSPC);
+  const FileStatus s00 = FileStatus::Success();
+  struct Case {
+    Failure failure;
+    Problem problem;
+    FailedFile file;
+    FileStatus status;
+    uint64_t record;
+    std::string reason;
+  };
+  using P = Problem;
+  using F = FailedFile;
+  const Case cases[] = {
+      {message::TransferOpenFailed(s92), P::kDataFileOpenFailed, F::kTransfer, s92, 0, ""},
+      {message::ResultOpenFailed(s92), P::kDataFileOpenFailed, F::kResult, s92, 0, ""},
+      {message::TransferEmpty(s10), P::kDataFileEmpty, F::kTransfer, s10, 1, ""},
+      {message::ResultEmpty(s04), P::kDataFileEmpty, F::kResult, s04, 1, ""},
+      {message::ReadFailed(F::kTransfer, 1234567, s04), P::kDataFileReadFailed, F::kTransfer,
+       s04, 1234567, ""},
+      {message::ReadFailed(F::kResult, 3, s04), P::kDataFileReadFailed, F::kResult, s04, 3, ""},
+      {message::TooManyRecords(F::kResult), P::kTooManyRecords, F::kResult, s00, 0, ""},
+      {message::TrailerCountTooLarge(F::kTransfer), P::kTrailerCountTooLarge, F::kTransfer,
+       s00, 0, ""},
+      {message::TrailerCountDiffers(), P::kCountsDiffer, F::kTransfer, s00, 0, ""},
+      {message::ResultCountDiffers(), P::kCountsDiffer, F::kResult, s00, 0, ""},
+      {message::UploadOpenFailed(s92), P::kUploadOpenFailed, F::kUpload, s92, 0, ""},
+      {message::UploadWriteFailed(s34), P::kUploadWriteFailed, F::kUpload, s34, 0, ""},
+      {message::UploadCloseFailed(s34), P::kUploadCloseFailed, F::kUpload, s34, 0, ""},
+      {message::UploadRenameFailed(s34), P::kUploadRenameFailed, F::kUpload, s34, 0, ""},
+      {message::UploadFolderNotCreated(), P::kUploadFolderNotCreated, F::kUpload, s00, 0, ""},
+      {message::FeinTableNotOpened(s92), P::kFeinTableNotOpened, F::kFeinTable, s92, 0, ""},
+      {message::FeinTableNotRead(s04), P::kFeinTableNotRead, F::kFeinTable, s04, 0, ""},
+      {message::FeinTableNotDownloaded("refused"), P::kFeinTableNotDownloaded, F::kFeinTable,
+       s00, 0, ""},
+      {message::ProviderNotFound("ABC"), P::kProviderNotFound, F::kFeinTable, s00, 0, ""},
+      {message::SettingsTooLong(2000, 1000), P::kSettingsTooLong, F::kSettings, s00, 0, ""},
+      {message::SettingsTooShort(10, 1000), P::kSettingsTooShort, F::kSettings, s00, 0, ""},
+      {message::ControlByteInValue("Header Code", F::kSettings, 2, 1), P::kControlByteInValue,
+       F::kSettings, s00, 0, ""},
+      {message::ControlByteInValue("FEIN Suffix", F::kFeinTable, 2, 1),
+       P::kControlByteInValue, F::kFeinTable, s00, 0, ""},
+      {message::DirectoryUnreadable(), P::kDirectoryUnreadable, F::kWorkingFolder, s00, 0, ""},
+      {message::DirectoryTooLong(80, 90), P::kDirectoryTooLong, F::kWorkingFolder, s00, 0, ""},
+      {message::FolderInUse(), P::kFolderInUse, F::kLock, s00, 0, ""},
+      {message::FolderLockFailed("Read-only file system"), P::kFolderLockFailed, F::kLock, s00,
+       0, "Read-only file system"},
+      {message::DataFileIsRunFile("a", "b"), P::kDataFileIsRunFile, F::kTransfer, s00, 0, ""},
+      {message::AnotherCallRunning(), P::kAnotherCallRunning, F::kNone, s00, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure.text);
+    EXPECT_EQ(c.failure.problem, c.problem);
+    EXPECT_EQ(c.failure.file, c.file);
+    EXPECT_EQ(c.failure.status.text(), c.status.text());
+    EXPECT_EQ(c.failure.status.os_error(), c.status.os_error());
+    EXPECT_EQ(c.failure.record, c.record);
+    EXPECT_EQ(c.failure.reason, c.reason);
+  }
+  // The words follow the facts: the data file's kind, the stamped value's
+  // file.
+  EXPECT_NE(message::ReadFailed(F::kResult, 3, s04).text.find("record 3 of VQR Result file!"),
+            std::string::npos);
+  EXPECT_NE(message::TooManyRecords(F::kTransfer).text.find("in VQR Transfer file!"),
+            std::string::npos);
+  EXPECT_NE(message::ControlByteInValue("Header Code", F::kSettings, 2, 1)
+                .text.find("Header Code in FTPQDA.CFG holds"),
+            std::string::npos);
+  EXPECT_NE(message::ControlByteInValue("FEIN Suffix", F::kFeinTable, 2, 1)
+                .text.find("FEIN Suffix in the FEIN table holds"),
+            std::string::npos);
 }
 
 TEST(Messages, ClientTextOfFiveHundredBytesWithoutNulIsShownWhole) {

@@ -7,6 +7,7 @@
 
 #include "layout/digits.h"
 #include "layout/panels.h"
+#include "layout/settings_record.h"
 
 namespace vqrvfy::message {
 namespace {
@@ -16,14 +17,26 @@ constexpr std::string_view kCannotComplete = "Transfer cannot be completed!";
 constexpr std::string_view kCannotVerify = "Verification cannot be completed!";
 constexpr std::string_view kAtMost = "At most 99,999,999 records can be counted.";
 
-// Builds the text of one failure, cut where ErrorMessage ends.
+// Builds one failure: its facts, and its text cut where ErrorMessage ends.
 class Text {
  public:
-  Text(Problem problem, FileStatus status = FileStatus::Success())
-      : failure_{problem, status, {}} {}
+  Text(Problem problem, FailedFile file, FileStatus status = FileStatus::Success())
+      : failure_{problem, status, {}, file, 0, {}} {}
   Text& Add(std::string_view piece) {
     failure_.text.append(piece);
     return *this;
+  }
+  Text& Record(uint64_t record) {
+    failure_.record = record;
+    return *this;
+  }
+  Text& Reason(std::string_view reason) {
+    failure_.reason = reason;
+    return *this;
+  }
+  // `head`, then the status, which ends the message.
+  Failure WithStatus(std::string_view head) {
+    return Add(head).Add(kCrLf2).Add("Return Code: ").Add(failure_.status.text()).Done();
   }
   // Ends the text with a NUL, where the field has room for one.
   Failure Nul() { return Add(std::string_view("", 1)).Done(); }
@@ -38,12 +51,25 @@ class Text {
   Failure failure_;
 };
 
-Failure WithStatus(Problem problem, std::string_view head, FileStatus s) {
-  return Text(problem, s).Add(head).Add(kCrLf2).Add("Return Code: ").Add(s.text()).Done();
+// The data file's name in the messages.
+std::string_view KindOf(FailedFile data) {
+  return data == FailedFile::kResult ? "Result" : "Transfer";
 }
 
-Failure FeinTable(Problem problem, std::string_view what) {
-  return Text(problem)
+Failure WithStatus(Problem problem, FailedFile file, std::string_view head, FileStatus s) {
+  return Text(problem, file, s).WithStatus(head);
+}
+
+// The first record of the data file could not be read.
+Failure Empty(FailedFile data, FileStatus s) {
+  return Text(Problem::kDataFileEmpty, data, s)
+      .Record(1)
+      .WithStatus("VERIFICATION ERROR: EOF upon reading VQR " + std::string(KindOf(data)) +
+                  " file!");
+}
+
+Failure FeinTable(Problem problem, std::string_view what, FileStatus s) {
+  return Text(problem, FailedFile::kFeinTable, s)
       .Add("VERIFICATION ERROR: Provider FEIN Table could not be")
       .Add(what)
       .Add(kCrLf2)
@@ -54,7 +80,7 @@ Failure FeinTable(Problem problem, std::string_view what) {
 // FTPQDA.CFG is not one record: `how` is "long" or "short".
 Failure SettingsSize(Problem problem, std::string_view how, uint64_t size,
                      uint64_t expected) {
-  return Text(problem)
+  return Text(problem, FailedFile::kSettings)
       .Add("VERIFICATION ERROR: Settings file FTPQDA.CFG is too ")
       .Add(how)
       .Add("!")
@@ -69,41 +95,37 @@ Failure SettingsSize(Problem problem, std::string_view how, uint64_t size,
 }  // namespace
 
 Failure TransferOpenFailed(FileStatus s) {
-  return WithStatus(Problem::kDataFileOpenFailed,
+  return WithStatus(Problem::kDataFileOpenFailed, FailedFile::kTransfer,
                     "VERIFICATION ERROR: Opening VQR Transfer file!", s);
 }
-Failure TransferEmpty(FileStatus s) {
-  return WithStatus(Problem::kDataFileEmpty,
-                    "VERIFICATION ERROR: EOF upon reading VQR Transfer file!", s);
-}
+Failure TransferEmpty(FileStatus s) { return Empty(FailedFile::kTransfer, s); }
 Failure ResultOpenFailed(FileStatus s) {
-  return WithStatus(Problem::kDataFileOpenFailed,
+  return WithStatus(Problem::kDataFileOpenFailed, FailedFile::kResult,
                     "VERIFICATION ERROR: Opening VQR Result file!", s);
 }
-Failure ResultEmpty(FileStatus s) {
-  return WithStatus(Problem::kDataFileEmpty,
-                    "VERIFICATION ERROR: EOF upon reading VQR Result file!", s);
-}
+Failure ResultEmpty(FileStatus s) { return Empty(FailedFile::kResult, s); }
 
 Failure TrailerCountDiffers() {
-  return Text(Problem::kCountsDiffer)
+  return Text(Problem::kCountsDiffer, FailedFile::kTransfer)
       .Add("VQR record count in trailer does not equal\r\n")
       .Add("the number of records written!")
       .Nul();
 }
 
-Failure ResultCountDiffers() { return Text(Problem::kCountsDiffer).Done(); }
-
-Failure FeinTableNotOpened() {
-  return FeinTable(Problem::kFeinTableNotOpened, " opened!");
+Failure ResultCountDiffers() {
+  return Text(Problem::kCountsDiffer, FailedFile::kResult).Done();
 }
 
-Failure FeinTableNotRead() {
-  return FeinTable(Problem::kFeinTableNotRead, " read!");
+Failure FeinTableNotOpened(FileStatus s) {
+  return FeinTable(Problem::kFeinTableNotOpened, " opened!", s);
+}
+
+Failure FeinTableNotRead(FileStatus s) {
+  return FeinTable(Problem::kFeinTableNotRead, " read!", s);
 }
 
 Failure ProviderNotFound(std::string_view ftp_id) {
-  return Text(Problem::kProviderNotFound)
+  return Text(Problem::kProviderNotFound, FailedFile::kFeinTable)
       .Add("VERIFICATION ERROR: Provider FTP ID - \"")
       .Add(ftp_id)
       .Add("\" was not found in the FEIN table!")
@@ -113,7 +135,7 @@ Failure ProviderNotFound(std::string_view ftp_id) {
 }
 
 Failure FeinTableNotDownloaded(std::string_view client_text) {
-  return Text(Problem::kFeinTableNotDownloaded)
+  return Text(Problem::kFeinTableNotDownloaded, FailedFile::kFeinTable)
       .Add("VERIFICATION ERROR: Provider FEIN Table could not be downloaded!")
       .Add(kCrLf2)
       .Add(client_text)
@@ -123,14 +145,14 @@ Failure FeinTableNotDownloaded(std::string_view client_text) {
 }
 
 Failure UploadFolderNotCreated() {
-  return Text(Problem::kUploadFolderNotCreated)
+  return Text(Problem::kUploadFolderNotCreated, FailedFile::kUpload)
       .Add("Upload Folder could not be created!\r\n\n")
       .Add("(Possible Network Rights issue...)")
       .Nul();
 }
 
 Failure DirectoryUnreadable() {
-  return Text(Problem::kDirectoryUnreadable)
+  return Text(Problem::kDirectoryUnreadable, FailedFile::kWorkingFolder)
       .Add("VERIFICATION ERROR: Current folder could not be read!")
       .Add(kCrLf2)
       .Add(kCannotVerify)
@@ -138,7 +160,7 @@ Failure DirectoryUnreadable() {
 }
 
 Failure DirectoryTooLong(size_t limit, size_t length) {
-  return Text(Problem::kDirectoryTooLong)
+  return Text(Problem::kDirectoryTooLong, FailedFile::kWorkingFolder)
       .Add("VERIFICATION ERROR: Current folder path is too long!")
       .Add(kCrLf2)
       .Add("At most " + std::to_string(limit) + " characters fit; this one has " +
@@ -149,24 +171,24 @@ Failure DirectoryTooLong(size_t limit, size_t length) {
 }
 
 Failure UploadOpenFailed(FileStatus s) {
-  return WithStatus(Problem::kUploadOpenFailed,
+  return WithStatus(Problem::kUploadOpenFailed, FailedFile::kUpload,
                     "VERIFICATION ERROR: Opening VQR Upload file!", s);
 }
 Failure UploadWriteFailed(FileStatus s) {
-  return WithStatus(Problem::kUploadWriteFailed,
+  return WithStatus(Problem::kUploadWriteFailed, FailedFile::kUpload,
                     "VERIFICATION ERROR: Writing VQR Upload file!", s);
 }
 Failure UploadCloseFailed(FileStatus s) {
-  return WithStatus(Problem::kUploadCloseFailed,
+  return WithStatus(Problem::kUploadCloseFailed, FailedFile::kUpload,
                     "VERIFICATION ERROR: Closing VQR Upload file!", s);
 }
 Failure UploadRenameFailed(FileStatus s) {
-  return WithStatus(Problem::kUploadRenameFailed,
+  return WithStatus(Problem::kUploadRenameFailed, FailedFile::kUpload,
                     "VERIFICATION ERROR: Renaming VQR Upload file into place!", s);
 }
 
 Failure FolderInUse() {
-  return Text(Problem::kFolderInUse)
+  return Text(Problem::kFolderInUse, FailedFile::kLock)
       .Add("VERIFICATION ERROR: Another verification is running in this folder!")
       .Add(kCrLf2)
       .Add("Try again when it has finished.")
@@ -174,7 +196,7 @@ Failure FolderInUse() {
 }
 
 Failure AnotherCallRunning() {
-  return Text(Problem::kAnotherCallRunning)
+  return Text(Problem::kAnotherCallRunning, FailedFile::kNone)
       .Add("VERIFICATION ERROR: Another verification is running in this program!")
       .Add(kCrLf2)
       .Add("Try again when it has finished: the module takes one call at a time.")
@@ -184,7 +206,8 @@ Failure AnotherCallRunning() {
 }
 
 Failure FolderLockFailed(std::string_view os_text) {
-  return Text(Problem::kFolderLockFailed)
+  return Text(Problem::kFolderLockFailed, FailedFile::kLock)
+      .Reason(os_text)
       .Add("VERIFICATION ERROR: Folder lock VQRVFY.LCK could not be opened!")
       .Add(kCrLf2)
       .Add(os_text)
@@ -193,11 +216,12 @@ Failure FolderLockFailed(std::string_view os_text) {
       .Nul();
 }
 
-Failure ControlByteInValue(std::string_view what, std::string_view where,
-                           size_t at, unsigned char byte) {
+Failure ControlByteInValue(std::string_view what, FailedFile where, size_t at,
+                           unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  return Text(Problem::kControlByteInValue)
-      .Add("VERIFICATION ERROR: ").Add(what).Add(" in ").Add(where)
+  return Text(Problem::kControlByteInValue, where)
+      .Add("VERIFICATION ERROR: ").Add(what).Add(" in ")
+      .Add(where == FailedFile::kSettings ? settings::kFileName : "the FEIN table")
       .Add(" holds a control character!")
       .Add(kCrLf2)
       .Add("Character " + std::to_string(at) + " is the byte 0x" + kHex[byte >> 4] +
@@ -208,7 +232,7 @@ Failure ControlByteInValue(std::string_view what, std::string_view where,
 }
 
 Failure DataFileIsRunFile(std::string_view data, std::string_view own) {
-  return Text(Problem::kDataFileIsRunFile)
+  return Text(Problem::kDataFileIsRunFile, FailedFile::kTransfer)
       .Add("VERIFICATION ERROR: VQR Transfer file is a file this run replaces!")
       .Add(kCrLf2)
       .Add(data)
@@ -228,23 +252,23 @@ Failure SettingsTooShort(uint64_t size, uint64_t expected) {
   return SettingsSize(Problem::kSettingsTooShort, "short", size, expected);
 }
 
-Failure ReadFailed(std::string_view kind, uint64_t record, FileStatus s) {
+Failure ReadFailed(FailedFile data, uint64_t record, FileStatus s) {
   std::string head = "VERIFICATION ERROR: Reading record " + GroupedNumber(record) +
-                     " of VQR " + std::string(kind) + " file!";
-  return WithStatus(Problem::kDataFileReadFailed, head, s);
+                     " of VQR " + std::string(KindOf(data)) + " file!";
+  return Text(Problem::kDataFileReadFailed, data, s).Record(record).WithStatus(head);
 }
 
-Failure TooManyRecords(std::string_view kind) {
-  return Text(Problem::kTooManyRecords)
-      .Add("VERIFICATION ERROR: Too many records in VQR ").Add(kind).Add(" file!")
+Failure TooManyRecords(FailedFile data) {
+  return Text(Problem::kTooManyRecords, data)
+      .Add("VERIFICATION ERROR: Too many records in VQR ").Add(KindOf(data)).Add(" file!")
       .Add(kCrLf2)
       .Add(kAtMost)
       .Nul();
 }
 
-Failure TrailerCountTooLarge(std::string_view kind) {
-  return Text(Problem::kTrailerCountTooLarge)
-      .Add("VERIFICATION ERROR: Record count in VQR ").Add(kind)
+Failure TrailerCountTooLarge(FailedFile data) {
+  return Text(Problem::kTrailerCountTooLarge, data)
+      .Add("VERIFICATION ERROR: Record count in VQR ").Add(KindOf(data))
       .Add(" trailer is too large!")
       .Add(kCrLf2)
       .Add(kAtMost)

@@ -3,8 +3,9 @@
  * Verifies a transfer file in the current folder (which holds FTPQDA.CFG),
  * fetching the FEIN table from SERVER_URL, and prints what came back: the
  * result code, the upload file, the submission log (LogCount and its
- * entries), the session handle and the summary lines. Exit status 1 when
- * the run ends with 'E', else 0.
+ * entries), the session handle and the summary lines, and after 'E' the
+ * run's failure as VqrvfyLastFailure gives it. Exit status 1 when the run
+ * ends with 'E', else 0.
  *
  *   cc -Iinclude examples/host_example.c -Lbuild -lvqrvfy -o host_example
  *   cd WORKING_FOLDER && ./host_example SUBMISSION.TRN file:///path/to/FEIN/
@@ -41,19 +42,27 @@ static void WriteLe32(unsigned char *p, int32_t value) {
 
 /* Prints at most `width` bytes up to a NUL with control characters (and
  * bytes past ASCII) as \xHH, so that no byte from a path or from the module
- * reaches the terminal as a command; CR LF ends a line. */
-static void PrintVisible(FILE *out, const char *text, size_t width) {
+ * reaches the terminal as a command; CR LF ends a line, and `indent` starts
+ * the next. */
+static void PrintIndented(FILE *out, const char *text, size_t width, const char *indent) {
   for (size_t i = 0; i < width && text[i] != '\0'; ++i) {
     unsigned char c = (unsigned char)text[i];
     if (c == '\r' && i + 1 < width && text[i + 1] == '\n') {
-      putc('\n', out);
-      ++i;
-    } else if (c == '\n' || (c >= 0x20 && c < 0x7F)) {
+      ++i;  /* CR LF: one line end */
+      c = '\n';
+    }
+    if (c == '\n') {
+      fprintf(out, "\n%s", indent);
+    } else if (c >= 0x20 && c < 0x7F) {
       putc(c, out);
     } else {
       fprintf(out, "\\x%02x", c);
     }
   }
+}
+
+static void PrintVisible(FILE *out, const char *text, size_t width) {
+  PrintIndented(out, text, width, "");
 }
 
 /* TransferControl for the transfer file `name` in the current folder. */
@@ -102,6 +111,24 @@ static void PrintOutcome(const unsigned char *tc, const char *report) {
   PrintVisible(stdout, report, VQRVFY_REPORT_TEXT_SIZE);
 }
 
+/* After 'E': why, as a value. A host acts on the numbers, which never
+ * change (include/vqrvfy.h), not on the message's words: for instance
+ * VQRVFY_FAILURE_DATA_FILE_READ_FAILED with VQRVFY_FILE_TRANSFER says that
+ * record `record` of the transfer file cannot be read whole. */
+static void PrintLastFailure(void) {
+  VqrvfyFailure f;
+  memset(&f, 0, sizeof f);
+  f.size = sizeof f;
+  if (VqrvfyLastFailure(&f) < 0) return;
+  printf("Last failure %ld: file %ld, status ", (long)f.failure, (long)f.file);
+  PrintVisible(stdout, f.status, sizeof f.status);
+  printf(", record %lu, reason \"", (unsigned long)f.record);
+  PrintVisible(stdout, f.reason, sizeof f.reason);
+  printf("\"\n  ");
+  PrintIndented(stdout, f.message, sizeof f.message, "  ");
+  printf("\n");
+}
+
 int main(int argc, char **argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: host_example FILE SERVER_URL\n");
@@ -130,5 +157,6 @@ int main(int argc, char **argv) {
   FtpCloseSession(session);
 
   PrintOutcome(tc, report);
+  if (tc[VQRVFY_TC_RESULT_CODE] == 'E') PrintLastFailure();
   return tc[VQRVFY_TC_RESULT_CODE] == 'E' ? 1 : 0;
 }

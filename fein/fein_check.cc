@@ -34,7 +34,7 @@ constexpr StampedValue kTableValues[] = {{fein_record::kFein, "Provider FEIN"},
 // it is stamped into.
 template <size_t N>
 Outcome CheckStampedValues(const char* data, const StampedValue (&values)[N],
-                           std::string_view where) {
+                           FailedFile where) {
   for (const StampedValue& v : values) {
     const char* value = data + v.field.offset;
     size_t at = FindControlByte(value, v.field.width);
@@ -74,14 +74,14 @@ Outcome FindProvider(FeinCheck& c) {
   table.name()[c.table_name.size()] = '\0';
   FileStatus s = table.OpenInput();
   if (s == FileStatus::NotFound() || s == FileStatus::OpenFailed()) {
-    return message::FeinTableNotOpened();
+    return message::FeinTableNotOpened(s);
   }
   table.marked_open = true;
   for (;;) {
     s = table.Read();
     if (s.eof()) return message::ProviderNotFound(ProviderFtpId(c.settings));
     // Passing here would stamp the upload file with a stale FEIN.
-    if (!s.ok()) return message::FeinTableNotRead();
+    if (!s.ok()) return message::FeinTableNotRead(s);
     if (IsProvider(c.settings, table.record())) return std::nullopt;
   }
 }
@@ -120,13 +120,13 @@ Outcome CheckProviderFein(FeinCheck& c) {
   }
   // Values stamped into every record must not split it.
   if (Outcome failed = CheckStampedValues(c.settings.data(), kSettingsValues,
-                                          settings::kFileName)) {
+                                          FailedFile::kSettings)) {
     return failed;
   }
   if (Outcome failed = DownloadFeinTable(c)) return failed;
   if (Outcome failed = FindProvider(c)) return failed;
   const char* found = c.table.record();
-  if (Outcome failed = CheckStampedValues(found, kTableValues, "the FEIN table")) {
+  if (Outcome failed = CheckStampedValues(found, kTableValues, FailedFile::kFeinTable)) {
     return failed;
   }
   std::memcpy(c.settings.data() + settings::kProviderFein.offset,

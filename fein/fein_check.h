@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "display/failure.h"
 #include "display/panels.h"
+#include "failure/failure.h"
 #include "fein/ftp_client.h"
 #include "layout/host_view.h"
 #include "layout/settings_record.h"

@@ -9,12 +9,14 @@
  * - Each call is one complete run and returns only when the run is over. The
  *   outcome is TransferControl.ResultCode: ' ' (nothing to upload, no
  *   failure), 'U' (the upload file is ready; Folder and FileName name it) or
- *   'E' (the run failed; the operator has seen why).
+ *   'E' (the run failed; the operator has seen why). After 'E',
+ *   VqrvfyLastFailure tells the host why, as numbers and texts.
  * - Calls are made one at a time; the module is not re-entrant. A call made
  *   while another runs (from a second thread, or from inside the dialog
  *   handler) is refused and touches nothing the running call owns: it shows
  *   no dialog (the running call has the display), sets ResultCode 'E' and
- *   LogCount 0, and appends its reason to ReportText as lines.
+ *   LogCount 0, and appends its reason to ReportText as lines; the last
+ *   failure stays the last call's that ran.
  * - Files: the module works in the process's current directory: FTPQDA.CFG,
  *   FEINTBL.FLE and UPLOAD/ZELKIFTP.TRN. Each file it writes is written
  *   under a new temporary name beside it ("NAME.tmp-" and six characters)
@@ -89,6 +91,46 @@ extern "C" {
 #define VQRVFY_LOG_ENTRY_SIZE 17     /* "MM/DD/YYYY" ' ' six digits */
 #define VQRVFY_LOG_ENTRY_MAX 50
 #define VQRVFY_HS_DOWNLOAD_FLAG 31   /* HostStatus: '0' during, '1' after a download */
+
+/* Failures, as VqrvfyLastFailure tells them. Each way a run fails has a
+ * number of its own, never changed and never given to another: a new way to
+ * fail gets the next number. */
+#define VQRVFY_FAILURE_NONE 0                      /* the run did not fail */
+#define VQRVFY_FAILURE_FOLDER_IN_USE 1             /* another transfer run holds the folder */
+#define VQRVFY_FAILURE_FOLDER_LOCK_FAILED 2        /* VQRVFY.LCK cannot be opened */
+#define VQRVFY_FAILURE_DIRECTORY_UNREADABLE 3      /* the current directory cannot be read */
+#define VQRVFY_FAILURE_DIRECTORY_TOO_LONG 4        /* a path built on it would be cut */
+#define VQRVFY_FAILURE_UPLOAD_FOLDER_NOT_CREATED 5 /* UPLOAD is missing after making it */
+#define VQRVFY_FAILURE_DATA_FILE_OPEN_FAILED 6     /* the transfer or result file */
+#define VQRVFY_FAILURE_DATA_FILE_EMPTY 7           /* its first record cannot be read */
+#define VQRVFY_FAILURE_DATA_FILE_READ_FAILED 8     /* a later record cannot be read whole */
+#define VQRVFY_FAILURE_TOO_MANY_RECORDS 9          /* more than 99,999,999 */
+#define VQRVFY_FAILURE_TRAILER_COUNT_TOO_LARGE 10  /* a trailer's count past 99,999,999 */
+#define VQRVFY_FAILURE_UPLOAD_OPEN_FAILED 11       /* the upload file cannot be made */
+#define VQRVFY_FAILURE_UPLOAD_WRITE_FAILED 12
+#define VQRVFY_FAILURE_UPLOAD_CLOSE_FAILED 13
+#define VQRVFY_FAILURE_UPLOAD_RENAME_FAILED 14     /* it cannot take its real name */
+#define VQRVFY_FAILURE_SETTINGS_TOO_LONG 15        /* FTPQDA.CFG is more than one record */
+#define VQRVFY_FAILURE_CONTROL_BYTE_IN_VALUE 16    /* a value to stamp would split records */
+#define VQRVFY_FAILURE_FEIN_TABLE_NOT_DOWNLOADED 17
+#define VQRVFY_FAILURE_FEIN_TABLE_NOT_OPENED 18
+#define VQRVFY_FAILURE_FEIN_TABLE_NOT_READ 19
+#define VQRVFY_FAILURE_PROVIDER_NOT_FOUND 20       /* the FTP ID is not in the FEIN table */
+#define VQRVFY_FAILURE_COUNTS_DIFFER 21            /* the trailers' count against the records */
+#define VQRVFY_FAILURE_SETTINGS_TOO_SHORT 22       /* FTPQDA.CFG is less than one record */
+#define VQRVFY_FAILURE_DATA_FILE_IS_RUN_FILE 23    /* the data file is one the run replaces */
+#define VQRVFY_FAILURE_ANOTHER_CALL_RUNNING 24     /* a refused call's (never the last) */
+#define VQRVFY_FAILURE_OUT_OF_MEMORY 25            /* the call could not finish */
+
+/* The file or folder a failure concerns. */
+#define VQRVFY_FILE_NONE 0
+#define VQRVFY_FILE_TRANSFER 1        /* the transfer file that TransferControl names */
+#define VQRVFY_FILE_RESULT 2          /* the result file that TransferControl names */
+#define VQRVFY_FILE_UPLOAD 3          /* UPLOAD/ZELKIFTP.TRN, or the folder UPLOAD */
+#define VQRVFY_FILE_SETTINGS 4        /* FTPQDA.CFG */
+#define VQRVFY_FILE_FEIN_TABLE 5      /* FEINTBL.FLE */
+#define VQRVFY_FILE_LOCK 6            /* VQRVFY.LCK */
+#define VQRVFY_FILE_WORKING_FOLDER 7  /* the current directory */
 
 /* FtpOpenSession flags. */
 #define VQRVFY_FTP_REQUIRE_TLS 1u    /* ftp:// only: demand AUTH TLS before login */
@@ -187,6 +229,45 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyDiscardTemporaries(void);
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
 VQRVFY_EXPORT const char *VQRVFY_CALL VqrvfyVersion(void);
+
+/* The last run's failure, as a value: which failure it was, the file it
+ * concerns, the file status, the record, what the system said and the
+ * message as shown, for a host that acts on a failure or logs it without
+ * reading the message's words.
+ * It is the process's: the failure of the last VQRVFY call that ran,
+ * whichever thread made it. A call that ends ' ' or 'U' leaves
+ * VQRVFY_FAILURE_NONE; a call refused because another was running (see
+ * Conventions) and a call with a NULL block never run, and leave it as it
+ * was, so the failure of the call that did run is not lost. During a call
+ * (from the dialog handler, say) it is still the previous call's. A host
+ * that calls from several threads tells which call it describes only by
+ * ordering its calls itself.
+ * The host sets size to sizeof(VqrvfyFailure); the library fills the
+ * fields it knows, writes nothing past size bytes, and sets size to the
+ * bytes it filled (a host built with a later, longer struct sees which
+ * fields this library left alone). Returns the failure's number
+ * (VQRVFY_FAILURE_NONE, 0, when the last call did not fail or none has
+ * run), or -1 when out is NULL or out->size is smaller than this first form
+ * of the struct (nothing is written then). Not for signal handlers. */
+#define VQRVFY_FAILURE_REASON_SIZE 256
+#define VQRVFY_FAILURE_MESSAGE_SIZE 2048
+typedef struct VqrvfyFailure {
+  uint32_t size;    /* sizeof(VqrvfyFailure): fields are only ever added at the end */
+  int32_t failure;  /* VQRVFY_FAILURE_...: which failure; 0: the run did not fail */
+  int32_t file;     /* VQRVFY_FILE_...: the file or folder it concerns */
+  uint32_t record;  /* the record that could not be read (from 1, as the file holds
+                       it); 0 where no read failed */
+  char status[4];   /* the file status the failed operation left, two characters and a
+                       NUL ("35", "92", "04", "34", ...); "00" where none failed */
+  char reason[VQRVFY_FAILURE_REASON_SIZE];   /* what the system said: the OS's text for
+                       the error that failed the open, read, write, close or rename
+                       (strerror's, or Windows' message), or the lock file's open; ""
+                       where it said nothing. NUL-terminated, cut to fit */
+  char message[VQRVFY_FAILURE_MESSAGE_SIZE]; /* the error dialog's message as shown,
+                       as VqrvfyDialog.message has it; "" where the run failed without
+                       a dialog (a result file's counts, memory). NUL-terminated */
+} VqrvfyFailure;
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyLastFailure(VqrvfyFailure *out);
 
 /* Holding the working folder. A host that must keep the current directory
  * to itself past a VQRVFY call (to read or send the upload file before

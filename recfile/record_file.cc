@@ -28,6 +28,12 @@ std::string HeldBack(std::string* chunk) {
   return held;
 }
 
+// A failed open: "35" where nothing is at the name, else "92".
+FileStatus OpenFailureStatus(const IoResult& r) {
+  FileStatus s = r.code == IoCode::kNotFound ? FileStatus::NotFound() : FileStatus::OpenFailed();
+  return s.WithOsError(r.error);
+}
+
 bool OnlySpaces(const char* p, size_t n) {
   static const std::string blanks(256, ' ');
   for (size_t step = 0; n > 0; p += step, n -= step) {
@@ -40,8 +46,8 @@ bool OnlySpaces(const char* p, size_t n) {
 }  // namespace
 
 FileStatus WriteFailureStatus(const IoResult& r) {
-  return r.code == IoCode::kNoSpace ? FileStatus::DeviceFull()
-                                    : FileStatus::IoError();
+  FileStatus s = r.code == IoCode::kNoSpace ? FileStatus::DeviceFull() : FileStatus::IoError();
+  return s.WithOsError(r.error);
 }
 
 RecordFile::RecordFile(Platform* platform, FileStatus* shared_status,
@@ -78,10 +84,7 @@ FileStatus RecordFile::OpenInput() {
   std::string path = DiskPath();
   if (path.empty()) return Set(FileStatus::OpenFailed());
   IoResult r = platform_->OpenForRead(path, &in_);
-  if (!r.ok()) {
-    return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
-                                           : FileStatus::OpenFailed());
-  }
+  if (!r.ok()) return Set(OpenFailureStatus(r));
   AllocateBuffer();
   pos_ = end_ = 0;
   in_eof_ = false;
@@ -96,10 +99,7 @@ FileStatus RecordFile::OpenOutput(const ReplaceOptions& options) {
   if (path.empty()) return Set(FileStatus::OpenFailed());
   out_ = std::make_unique<Replacement>(platform_, path, options);
   IoResult r = out_->Open();
-  if (!r.ok()) {
-    return Set(r.code == IoCode::kNotFound ? FileStatus::NotFound()
-                                           : FileStatus::OpenFailed());
-  }
+  if (!r.ok()) return Set(OpenFailureStatus(r));
   AllocateBuffer();
   end_ = 0;
   out_error_ = FileStatus::Success();
@@ -133,7 +133,7 @@ bool RecordFile::Refill() {
   size_t got = 0;
   IoResult r = in_->Read(buf_.get() + end_, buf_size_ - end_, &got);
   if (!r.ok()) {
-    in_error_ = FileStatus::IoError();
+    in_error_ = FileStatus::IoError().WithOsError(r.error);
     return false;
   }
   if (got == 0) in_eof_ = true;

@@ -6,16 +6,7 @@
 // status of the last file operation". The layer never shows a message and
 // never ends a run.
 //
-// Statuses: "00" success, "10" end of file, "35" no such file (open for
-// input), "92" any other failed open (a folder, a device, no rights, a name
-// that does not fit its field). Failed reads, writes and closes use ISO
-// COBOL codes:
-//   "04" a record whose length does not fit (data past the record length,
-//        a short last line without its line end: a cut file)
-//   "30" an I/O error        "34" the device is full
-//   "41" already open        "42" close of a file that is not open
-//   "46" read after the end  "47" read of a file not open for input
-//   "48" write to a file not open for output
+// The statuses and what each means: layout/file_statuses.h.
 #ifndef VQRVFY_RECFILE_RECORD_FILE_H_
 #define VQRVFY_RECFILE_RECORD_FILE_H_
 
@@ -26,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/file_statuses.h"
 #include "platform/platform.h"
 #include "recfile/replacement.h"
 
@@ -48,10 +40,23 @@ class FileStatus {
   static constexpr FileStatus NotOpenInput() { return {'4', '7'}; }
   static constexpr FileStatus NotOpenOutput() { return {'4', '8'}; }
 
+  // The same status, with the OS error that led to it (errno on POSIX, the
+  // Win32 error code on Windows).
+  constexpr FileStatus WithOsError(int error) const {
+    FileStatus s = *this;
+    s.os_error_ = error;
+    return s;
+  }
+
   bool ok() const { return *this == Success(); }
   bool eof() const { return *this == EndOfFile(); }
-  std::string_view text() const { return {code_, 2}; }
+  constexpr std::string_view text() const { return {code_, 2}; }
   const char* data() const { return code_; }
+  // The OS error behind the status; 0 where the OS reported none (success,
+  // the end of the file, a record of the wrong length, a name that does not
+  // fit its field, a folder where a file is written).
+  int os_error() const { return os_error_; }
+  // Statuses compare by their two characters alone.
   bool operator==(const FileStatus& o) const {
     return code_[0] == o.code_[0] && code_[1] == o.code_[1];
   }
@@ -59,7 +64,20 @@ class FileStatus {
 
  private:
   char code_[2];
+  int os_error_ = 0;
 };
+
+// Every status a record file gives has its meaning in the one table.
+static_assert([] {
+  for (FileStatus s : {FileStatus::Success(), FileStatus::EndOfFile(), FileStatus::NotFound(),
+                       FileStatus::OpenFailed(), FileStatus::BadLength(), FileStatus::IoError(),
+                       FileStatus::DeviceFull(), FileStatus::AlreadyOpen(), FileStatus::NotOpen(),
+                       FileStatus::ReadAfterEnd(), FileStatus::NotOpenInput(),
+                       FileStatus::NotOpenOutput()}) {
+    if (FileStatusWords(s.text()).empty()) return false;
+  }
+  return true;
+}());
 
 // Line: each record is one line of text ending in CR LF (LF alone is read
 // too). Fixed: records of exactly the record length, nothing between them.
@@ -175,7 +193,7 @@ class RecordFile {
   FileStatus out_error_;
 };
 
-// Maps a failed write or close to its status.
+// Maps a failed write or close to its status, the OS error kept.
 FileStatus WriteFailureStatus(const IoResult& r);
 
 }  // namespace vqrvfy

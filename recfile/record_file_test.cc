@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <cstring>
 #include <span>
 #include <string>
@@ -313,6 +315,99 @@ TEST(RecordFileStatus, OpensAndMisuse) {
   EXPECT_EQ(g->OpenInput(), FileStatus::NotFound());
   EXPECT_TRUE(f->Read().ok());
   EXPECT_TRUE(shared.ok());
+}
+
+// A platform whose files fail their first read with EIO.
+class FailingReads : public PlatformWrapper {
+ public:
+  FailingReads() : PlatformWrapper(Platform::Default()) {}
+  IoResult OpenForRead(const std::string& path,
+                       std::unique_ptr<ReadableFile>* file) override {
+    IoResult r = PlatformWrapper::OpenForRead(path, file);
+    if (r.ok()) file->reset(new Failing);
+    return r;
+  }
+
+ private:
+  struct Failing final : ReadableFile {
+    IoResult Read(char*, size_t, size_t*) override { return {IoCode::kOther, EIO}; }
+  };
+};
+
+// A failed operation's status keeps the OS error behind it, through the
+// shared status and every later report of a sticky failure; a status the
+// OS had no part in carries none.
+TEST(RecordFileStatus, FailuresKeepTheOsError) {
+  ScratchFolder folder;
+  ::mkdir("afolder", 0755);
+  WriteFile("cut", "12345\r\n123");
+  FileStatus shared;
+  auto file = [&](Platform* p, const char* name) {
+    auto f = std::make_unique<RecordFile>(p, &shared, 5, Organisation::kLine, 10, true);
+    std::memset(f->name(), 0, 10);
+    std::memcpy(f->name(), name, std::min<size_t>(10, std::strlen(name)));
+    return f;
+  };
+  Platform* os = Platform::Default();
+  struct Case {
+    const char* what;
+    std::function<FileStatus()> op;
+    FileStatus status;
+    int os_error;
+  };
+  FakePlatform full, unclosable, unrenamable;
+  full.full_disk = true;
+  unclosable.close_fails = true;
+  unrenamable.rename_fails = true;
+  FailingReads unreadable;
+  auto write_and_commit = [&](Platform* p) {
+    auto f = file(p, "out");
+    f->OpenOutput();
+    f->Write();
+    return f->Commit();
+  };
+  const Case cases[] = {
+      {"missing", [&] { return file(os, "missing")->OpenInput(); }, FileStatus::NotFound(),
+       ENOENT},
+      {"a folder", [&] { return file(os, "afolder")->OpenInput(); }, FileStatus::OpenFailed(),
+       EISDIR},
+      {"a cut name", [&] { return file(os, "exists____X")->OpenInput(); },
+       FileStatus::OpenFailed(), 0},
+      {"no folder", [&] { return file(os, "nodir/x")->OpenOutput(); }, FileStatus::NotFound(),
+       ENOENT},
+      {"a cut last line",
+       [&] {
+         auto f = file(os, "cut");
+         f->OpenInput();
+         f->Read();
+         return f->Read();
+       },
+       FileStatus::BadLength(), 0},
+      {"a failed read",
+       [&] {
+         auto f = file(&unreadable, "cut");
+         f->OpenInput();
+         return f->Read();
+       },
+       FileStatus::IoError(), EIO},
+      {"a full disk", [&] { return write_and_commit(&full); }, FileStatus::DeviceFull(), ENOSPC},
+      {"a failed close", [&] { return write_and_commit(&unclosable); }, FileStatus::IoError(),
+       EIO},
+      {"a failed rename", [&] { return write_and_commit(&unrenamable); },
+       FileStatus::IoError(), EXDEV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shared = FileStatus::Success();
+    FileStatus s = c.op();
+    EXPECT_EQ(s, c.status);
+    EXPECT_EQ(s.os_error(), c.os_error);
+    EXPECT_EQ(shared.os_error(), c.os_error);
+  }
+  // A later success leaves no error behind.
+  auto f = file(os, "cut");
+  ASSERT_TRUE(f->OpenInput().ok());
+  EXPECT_EQ(shared.os_error(), 0);
 }
 
 TEST(RecordFileWrite, ReplacesTheFileWithWholeRecordsOnlyAtCommit) {

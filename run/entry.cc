@@ -12,6 +12,7 @@
 #include "recfile/pending_temporaries.h"
 #include "run/call_guard.h"
 #include "run/folder_lock.h"
+#include "run/last_failure.h"
 #include "run/module.h"
 #include "vqrvfy.h"
 
@@ -50,11 +51,12 @@ VQRVFY_EXPORT void VQRVFY_CALL VQRVFY(void* transferControl, void* hostStatus,
     }
     vqrvfy::Module& m = vqrvfy::ProcessModule();
     m.services.pause_ms = vqrvfy::PauseFromEnvironment();
-    m.Call(transferControl, hostStatus, reportText);
+    vqrvfy::KeepLastFailure(m.Call(transferControl, hostStatus, reportText));
   } catch (...) {
     // Only memory exhaustion can get here; the host learns of it as a
-    // failed run.
+    // failed run. A refused call's leaves the running call's failure be.
     static_cast<uint8_t*>(transferControl)[vqrvfy::tc::kResultCode.offset] = 'E';
+    if (guard.held()) vqrvfy::KeepOutOfMemory();
   }
 }
 
@@ -136,6 +138,10 @@ VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyHoldFolder(void) {
 
 VQRVFY_EXPORT void VQRVFY_CALL VqrvfyReleaseFolder(void) {
   vqrvfy::ReleaseFolder();
+}
+
+VQRVFY_EXPORT int32_t VQRVFY_CALL VqrvfyLastFailure(VqrvfyFailure* out) {
+  return vqrvfy::CopyLastFailure(out);
 }
 
 }  // extern "C"

@@ -53,8 +53,9 @@ class Module {
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
-  // One complete run on the host's three blocks.
-  void Call(void* transfer_control, void* host_status, void* report_text);
+  // One complete run on the host's three blocks; the failure that ended it
+  // ('E'), if any.
+  Outcome Call(void* transfer_control, void* host_status, void* report_text);
 
   Services services;
   Kept kept;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "display/failure.h"
+#include "failure/failure.h"
 #include "layout/host_view.h"
 #include "layout/paths.h"
 #include "layout/settings_record.h"
@@ -38,8 +38,9 @@ class Run final : private Progress {
       : services_(services), kept_(kept), host_(host) {}
 
   // Start-up, the verification when file type 1 asks for it, shutdown.
-  // Leaves ResultCode ' ', 'U' or 'E'.
-  void Go();
+  // Leaves ResultCode ' ', 'U' or 'E'; returns the failure that ended the
+  // run ('E'), with the system's reason.
+  Outcome Go();
 
   // The steps, in the order Go() takes them.
   Outcome StartUp();

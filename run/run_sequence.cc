@@ -25,26 +25,33 @@ Kept::Kept(Platform* p)
   settings_record.fill(' ');
 }
 
-void Module::Call(void* transfer_control, void* host_status, void* report_text) {
+Outcome Module::Call(void* transfer_control, void* host_status, void* report_text) {
   services.display->BeginRun();
+  Outcome failed;
   {
     // The folder is free again when the run is gone.
     Run run(services, kept, HostView(transfer_control, host_status, report_text));
-    run.Go();
+    failed = run.Go();
   }
   services.display->EndRun();
+  return failed;
 }
 
-void Run::Go() {
+Outcome Run::Go() {
   Outcome failed = StartUp();
   if (!failed && host_.file_type() == '1') {
     failed = host_.mode() == '1' ? VerifyTransferFile() : VerifyResultFile();
   }
-  if (failed) {
-    End(*failed);
-  } else {
+  if (!failed) {
     Shutdown();
+    return failed;
   }
+  // The OS's words for the error behind a failed file operation.
+  if (failed->reason.empty() && failed->status.os_error() != 0) {
+    failed->reason = services_.platform->ErrorText(failed->status.os_error());
+  }
+  End(*failed);
+  return failed;
 }
 
 Outcome Run::VerifyTransferFile() {

@@ -3,8 +3,10 @@
 includes of what it includes, a room it may not use.
 
 The module, from the bottom: the public header (include/); layout; platform;
-recfile; settings and display; verify and fein (side by side, neither
-includes the other); run. The shared floor common/ holds what the module's
+recfile; failure (every way a run fails, as the value each step returns: it
+stands on recfile for the file status it carries, and display, verify, fein
+and run speak it); settings and display; verify and fein (side by side,
+neither includes the other); run. The shared floor common/ holds what the module's
 neighbours share: common/text (text from outside on its way to a terminal or
 JSON) stands on layout; common/terminal (one terminal layer: what the
 library's displays and the command's own write to the operator's terminal
@@ -23,8 +25,8 @@ import tempfile
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-MODULE_BELOW_RUN = {"verify", "fein", "display", "settings", "recfile", "platform",
-                    "layout", "include"}
+MODULE_BELOW_RUN = {"verify", "fein", "display", "settings", "failure", "recfile",
+                    "platform", "layout", "include"}
 # Each room and the rooms it may reach.
 MAY_USE = {
     "include": set(),
@@ -34,9 +36,12 @@ MAY_USE = {
     "platform": {"layout", "include"},
     "recfile": {"platform", "layout", "include"},
     "settings": {"recfile", "platform", "layout", "include"},
-    "display": {"recfile", "platform", "common/terminal", "layout", "include"},
-    "verify": {"display", "settings", "recfile", "platform", "layout", "include"},
-    "fein": {"display", "settings", "recfile", "platform", "layout", "include"},
+    "failure": {"recfile", "platform", "layout", "include"},
+    "display": {"failure", "recfile", "platform", "common/terminal", "layout", "include"},
+    "verify": {"display", "settings", "failure", "recfile", "platform", "layout",
+               "include"},
+    "fein": {"display", "settings", "failure", "recfile", "platform", "layout",
+             "include"},
     "run": MODULE_BELOW_RUN,
     "inspect": {"common/text", "layout", "include"},
     "cli": {"inspect", "common/text", "common/terminal", "layout", "include"},

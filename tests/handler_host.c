@@ -457,6 +457,77 @@ static void ErrorDialog(void) {
   Forget(&the_log);
 }
 
+/* The last failure as a value: asked for with too short a struct or none,
+ * nothing is written; after a failed run, its facts and the message the
+ * handler was shown; the system's reason where the OS gave one; a later,
+ * longer struct filled as far as this library knows it; after a run that
+ * passed, 0 in every field. */
+static void PrepareFailure(VqrvfyFailure *f) {
+  memset(f, 0, sizeof *f);
+  f->size = sizeof *f;
+}
+
+static void LastFailure(void) {
+  EnterFolder("last-failure");
+  char url[600];
+  FeinUrl(url, sizeof url);
+  VqrvfyFailure f;
+  Check(VqrvfyLastFailure(NULL) == -1, "a NULL struct was not refused");
+  memset(&f, 'x', sizeof f);
+  f.size = sizeof f - 1;
+  Check(VqrvfyLastFailure(&f) == -1 && f.size == sizeof f - 1 && f.status[0] == 'x',
+        "a struct shorter than the first form was written to");
+
+  WriteFile("in.dat", "", 0);
+  VqrvfySetDialogHandler(Handler, &the_log);
+  char result = RunTransfer(url, "", "", 0);
+  VqrvfySetDialogHandler(NULL, NULL);
+  PrepareFailure(&f);
+  int32_t n = VqrvfyLastFailure(&f);
+  Check(result == 'E' && n == VQRVFY_FAILURE_DATA_FILE_EMPTY && f.failure == n &&
+            f.file == VQRVFY_FILE_TRANSFER && strcmp(f.status, "10") == 0 && f.record == 1 &&
+            f.reason[0] == '\0' && f.size == sizeof f,
+        "an empty file: '%c', %d, failure %d, file %d, status %s, record %u, reason %s",
+        result, (int)n, (int)f.failure, (int)f.file, f.status, (unsigned)f.record, f.reason);
+  Check(the_log.count == 1 && the_log.seen[0].message &&
+            strcmp(f.message, the_log.seen[0].message) == 0,
+        "message \"%s\", not the one shown", f.message);
+  Forget(&the_log);
+
+  remove("in.dat");
+  result = RunTransfer(url, "", "", 3);
+  PrepareFailure(&f);
+  n = VqrvfyLastFailure(&f);
+  Check(result == 'E' && n == VQRVFY_FAILURE_DATA_FILE_OPEN_FAILED &&
+            f.file == VQRVFY_FILE_TRANSFER && strcmp(f.status, "35") == 0 && f.record == 0 &&
+            strcmp(f.reason, strerror(ENOENT)) == 0 &&
+            strstr(f.message, "Opening VQR Transfer file!") != NULL,
+        "a missing file: '%c', %d, file %d, status %s, record %u, reason \"%s\"", result,
+        (int)n, (int)f.file, f.status, (unsigned)f.record, f.reason);
+
+  struct {
+    VqrvfyFailure known;
+    char later[16];
+  } longer;
+  memset(&longer, 'x', sizeof longer);
+  longer.known.size = sizeof longer;
+  n = VqrvfyLastFailure(&longer.known);
+  Check(n == VQRVFY_FAILURE_DATA_FILE_OPEN_FAILED && longer.known.size == sizeof(VqrvfyFailure) &&
+            longer.later[0] == 'x' && longer.later[15] == 'x',
+        "a longer struct: %d, size %u", (int)n, (unsigned)longer.known.size);
+
+  WriteTransferFile(3);
+  result = RunTransfer(url, "", "", 5);
+  memset(&f, 'x', sizeof f);
+  f.size = sizeof f;
+  n = VqrvfyLastFailure(&f);
+  Check(result == 'U' && n == VQRVFY_FAILURE_NONE && f.failure == 0 &&
+            f.file == VQRVFY_FILE_NONE && strcmp(f.status, "00") == 0 && f.record == 0 &&
+            f.reason[0] == '\0' && f.message[0] == '\0',
+        "after 'U': '%c', %d, file %d, status %.4s, record %u", result, (int)n, (int)f.file,
+        f.status, (unsigned)f.record);
+}
+
 /* An ftp:// session with a login: the notice names the server alone, and
  * the failed fetch's message holds no password either. Nothing listens on
  * port 1 of the loopback. */
@@ -606,6 +677,7 @@ typedef struct Overlap {
   int error_dialogs;
   Blocks nested;       /* the call made from inside the handler */
   char nested_result;
+  int32_t nested_last; /* the last failure after the nested call's refusal */
   char first_result;
   char url[600];
 } Overlap;
@@ -620,6 +692,9 @@ static int32_t VQRVFY_CALL HoldInFetch(const VqrvfyDialog *d, void *context) {
   if (d->panel && strcmp(d->panel, "FTPERROR") == 0) ++o->error_dialogs;
   if (!d->panel || strcmp(d->panel, "FETCH") != 0 || o->inside) return 0;
   o->nested_result = RunTransferIn(&o->nested, o->url, "", "", DATA_RECORDS + 2);
+  VqrvfyFailure f;
+  PrepareFailure(&f);
+  o->nested_last = VqrvfyLastFailure(&f);
   pthread_mutex_lock(&o->lock);
   o->inside = 1;
   pthread_cond_broadcast(&o->changed);
@@ -649,12 +724,16 @@ static void CheckRefused(const char *which, char result, const Blocks *b,
 
 static void OverlappingCalls(void) {
   EnterFolder("overlapping");
-  WriteTransferFile(DATA_RECORDS);
   static Overlap o;
   memset(&o, 0, sizeof o);
   pthread_mutex_init(&o.lock, NULL);
   pthread_cond_init(&o.changed, NULL);
   FeinUrl(o.url, sizeof o.url);
+  /* A call that failed before: the refused calls must not hide its failure. */
+  WriteFile("in.dat", "", 0);
+  RunTransfer(o.url, "", "", 0);
+  WriteFile("gs.jsonl", "", 0);
+  WriteTransferFile(DATA_RECORDS);
   VqrvfySetDialogHandler(HoldInFetch, &o);
   pthread_t first;
   if (pthread_create(&first, NULL, FirstCall, &o) != 0) {
@@ -679,6 +758,9 @@ static void OverlappingCalls(void) {
   memcpy(second.report, kHostText, sizeof kHostText);
   VQRVFY(second.tc, second.hs, second.report);
   char second_result = (char)second.tc[VQRVFY_TC_RESULT_CODE];
+  VqrvfyFailure f;
+  PrepareFailure(&f);
+  int32_t second_last = VqrvfyLastFailure(&f);
 
   pthread_mutex_lock(&o.lock);
   o.second_returned = 1;
@@ -691,6 +773,13 @@ static void OverlappingCalls(void) {
   CheckRefused("the call from inside the handler", o.nested_result, &o.nested, "");
   Check(o.error_dialogs == 0, "%d error dialogs shown", o.error_dialogs);
   Check(o.first_result == 'U', "the running call ended '%c'", o.first_result);
+  Check(second_last == VQRVFY_FAILURE_DATA_FILE_EMPTY &&
+            o.nested_last == VQRVFY_FAILURE_DATA_FILE_EMPTY,
+        "the refused calls left last failures %d and %d, not the earlier call's %d",
+        (int)second_last, (int)o.nested_last, VQRVFY_FAILURE_DATA_FILE_EMPTY);
+  PrepareFailure(&f);
+  Check(VqrvfyLastFailure(&f) == VQRVFY_FAILURE_NONE, "after the running call's 'U': %d",
+        (int)f.failure);
   for (int i = 1; i <= 10; ++i) {
     char result = RunTransfer(o.url, "", "", DATA_RECORDS + 2);
     Check(result == 'U', "call %d one at a time afterwards ended '%c'", i, result);
@@ -738,6 +827,7 @@ int main(void) {
       {"refreshes, then the display again", RefreshesAndReturnToTheDisplay},
       {"a handler that hands dialogs back to the display", ForwardedToTheDisplay},
       {"error dialog", ErrorDialog},
+      {"the last failure as a value", LastFailure},
       {"server named without credentials", ServerWithoutCredentials},
       {"exported GS", ExportedGs},
       {"-8010 ends the process", EndProcessAnswer},

@@ -1,7 +1,7 @@
 # The example hosts in C, C# and Python (examples/), each run on the shipped
 # example as its user runs it, against the library as built, by
 # tests/hosts_test.py (one test per host: the example verifies, a broken copy
-# of it fails and the host says so). Included from tests/tests.cmake once
+# of it fails and the host says so, and prints the run's VqrvfyLastFailure). Included from tests/tests.cmake once
 # python3 is found.
 set(vqrvfy_hosts_env "VQRVFY_LIBRARY=$<TARGET_FILE:vqrvfy_shared>;VQRVFY_PAUSE_MS=0")
 

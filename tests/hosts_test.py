@@ -7,7 +7,8 @@ each run as its user runs it, against the library as built.
 The example verifies ('U', the upload file in the working folder, one
 summary line and log entry of 300 data records); a copy whose data file is
 examples/BROKEN.TRN fails, and the host exits 1 naming 'E' and the module's
-message. Every host leaves the shipped example as it was; the C# and Python
+message, and prints the failure VqrvfyLastFailure gives as its numbers and
+the message as shown. Every host leaves the shipped example as it was; the C# and Python
 hosts make their working folder below $TMPDIR and remove it again. The
 Python host also loads the library by its runtime name, libvqrvfy.so.1.
 
@@ -37,6 +38,11 @@ SUMMARY = re.compile(r"^(?:Summary line: )?  \(       300 data records submitted
                      r"to QDA on (\d\d/\d\d/\d{4})\)$", re.M)
 LOG_ENTRY = re.compile(r"^Log entry 1: (\d\d/\d\d/\d{4}) 000300$", re.M)
 BROKEN_SAYS = "VERIFICATION ERROR: Reading record 5 of VQR Transfer file!"
+# The same failure as a value: VQRVFY_FAILURE_DATA_FILE_READ_FAILED (8) of
+# VQRVFY_FILE_TRANSFER (1), status 04, record 5, no system reason; then the
+# message's lines.
+BROKEN_LAST_FAILURE = ['Last failure 8: file 1, status 04, record 5, reason ""',
+                       "  " + BROKEN_SAYS, "  ", "  Return Code: 04"]
 # What each host says on stderr when the run fails, besides the module's
 # message.
 FAILURE_LINE = {
@@ -159,6 +165,10 @@ class Host(unittest.TestCase):
         self.assertIn("ResultCode 'E'", out.splitlines())
         self.assertNotIn("Upload file:", out)
         self.assertIn(BROKEN_SAYS, err)
+        lines = out.splitlines()
+        at = lines.index(BROKEN_LAST_FAILURE[0]) if BROKEN_LAST_FAILURE[0] in lines else -1
+        self.assertEqual(lines[at:at + len(BROKEN_LAST_FAILURE)] if at >= 0 else [],
+                         BROKEN_LAST_FAILURE, out)
         if FAILURE_LINE[FAMILY]:
             self.assertTrue(any(line.startswith(FAILURE_LINE[FAMILY])
                                 for line in err.splitlines()), err)

@@ -500,6 +500,27 @@ class SecondUser(unittest.TestCase):
                 if why:
                     self.assertEqual(out["diagnosis"]["text"][-1], why)
 
+    def test_what_the_system_said_to_the_module_is_said(self):
+        # UPLOAD/ open for reading but not for writing to nobody: the module
+        # cannot make the upload file there, and the system told it why. The
+        # command says so from the module's failure, before what stands in
+        # the way.
+        d = self.ws.dir
+        os.chmod(d, 0o777)
+        self.first_run()
+        os.chmod(self.ws.path("UPLOAD"), 0o755)
+        status, out, err = self.second_run()
+        self.assertEqual((status, out["result"]), (1, "E"), err)
+        self.assertEqual(out["errors"], ["VERIFICATION ERROR: Opening VQR Upload file!\r\n"
+                                         "\r\nReturn Code: 92"])
+        diagnosis = out["diagnosis"]
+        self.assertEqual(diagnosis["text"][:2],
+                         ["Return Code 92: the file could not be opened: a folder, a device, "
+                          "no rights, or a name too long for its field",
+                          "the system said: Permission denied"])
+        self.assertEqual(diagnosis["system_said"], "Permission denied")
+        self.assertEqual(diagnosis["blocked_path"], d + "/UPLOAD")
+
     def test_a_lock_file_the_user_may_not_open_is_named_with_its_owner_and_mode(self):
         d = self.ws.dir
         # What to set up; the reason the command gives.

@@ -11,6 +11,8 @@ add_executable(vqrvfy_unit_tests
   run/summary_test.cc
   run/module_test.cc
   run/call_guard_test.cc
+  run/last_failure_test.cc
+  failure/failure_test.cc
   display/dialogs_test.cc
   display/displays_test.cc
   verify/verification_test.cc
@@ -65,7 +67,7 @@ gtest_discover_tests(vqrvfy_ftp_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60
 # real terminal too.
 add_executable(vqrvfy_cli_unit_tests cli/check/staged_check_test.cc
                cli/check/staged_reading_test.cc cli/args/command_line_test.cc
-               cli/args/version_test.cc cli/verify/outcome_test.cc)
+               cli/args/version_test.cc cli/verify/verify_report_test.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 

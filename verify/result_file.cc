@@ -1,7 +1,6 @@
 // The result file verification: reads and counts the result file and sums
 // its trailers' counts. Writes nothing.
 #include <cstring>
-#include <string_view>
 
 #include "display/messages.h"
 #include "layout/paths.h"
@@ -11,7 +10,7 @@ namespace vqrvfy {
 namespace {
 
 using namespace result_record;
-constexpr std::string_view kKind = "Result";
+constexpr FailedFile kData = FailedFile::kResult;
 
 // Adds a trailer's count to TrailerRecordCount. Once either is not made of
 // digits the sum stays so, and never equals the records counted.
@@ -23,7 +22,7 @@ Outcome AddTrailerCount(Tally& tally, const char* count) {
     std::memcpy(held, count, kRecordCountWidth);
     return std::nullopt;
   }
-  if (sum + stated > kMaxRecordCount) return message::TrailerCountTooLarge(kKind);
+  if (sum + stated > kMaxRecordCount) return message::TrailerCountTooLarge(kData);
   FormatDigits(sum + stated, held, kRecordCountWidth);
   return std::nullopt;
 }
@@ -31,7 +30,7 @@ Outcome AddTrailerCount(Tally& tally, const char* count) {
 // Counts one record read; a trailer adds its count and a summary line.
 Outcome CountRecord(const Verification& v, const char* record) {
   Tally& tally = v.tally;
-  if (tally.record_count >= kMaxRecordCount) return message::TooManyRecords(kKind);
+  if (tally.record_count >= kMaxRecordCount) return message::TooManyRecords(kData);
   ++tally.record_count;
   char type = record[kType.offset];
   if (type != 'H' && type != 'T') ++tally.data_record_count;
@@ -60,7 +59,7 @@ Outcome VerifyResultFile(const Verification& v, RecordFile& file) {
     if (Outcome failed = CountRecord(v, file.record())) return failed;
     s = file.Read();
   }
-  if (!s.eof()) return message::ReadFailed(kKind, v.tally.record_count + 1, s);
+  if (!s.eof()) return message::ReadFailed(kData, v.tally.record_count + 1, s);
   return std::nullopt;
 }
 

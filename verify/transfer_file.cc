@@ -12,7 +12,7 @@ namespace vqrvfy {
 namespace {
 
 using namespace transfer_record;
-constexpr std::string_view kKind = "Transfer";
+constexpr FailedFile kData = FailedFile::kTransfer;
 
 void Put(char* record, Field to, const SettingsRecord& s, Field from) {
   std::memcpy(record + to.offset, s.data() + from.offset, to.width);
@@ -65,7 +65,7 @@ Outcome TransferVerification::Write(const SettingsRecord& settings) {
   if (!s.eof()) {
     // A record that cannot be read whole would leave the upload file short.
     uint64_t read = v_.tally.record_count - (v_.tally.header_inserted ? 1 : 0);
-    return message::ReadFailed(kKind, read + 1, s);
+    return message::ReadFailed(kData, read + 1, s);
   }
   if (!v_.tally.trailer_seen) {
     if (Outcome failed = GenerateTrailer(settings)) return failed;
@@ -77,7 +77,7 @@ Outcome TransferVerification::Write(const SettingsRecord& settings) {
 
 // Adds one record to RecordCount; refuses a count past eight digits.
 Outcome TransferVerification::CountRecord() {
-  if (v_.tally.record_count >= kMaxRecordCount) return message::TooManyRecords(kKind);
+  if (v_.tally.record_count >= kMaxRecordCount) return message::TooManyRecords(kData);
   ++v_.tally.record_count;
   return std::nullopt;
 }
@@ -159,7 +159,7 @@ Outcome TransferVerification::StampDataRecords(const DataStamp& stamp, char** at
   Outcome failed;
   for (; r != end && r[kType.offset] != 'H' && r[kType.offset] != 'T'; r += kBytesInFile) {
     if (count >= kMaxRecordCount) {
-      failed = message::TooManyRecords(kKind);
+      failed = message::TooManyRecords(kData);
       break;
     }
     ++count;
@@ -195,7 +195,7 @@ Outcome TransferVerification::TakeTrailer(const char* record,
   char* count = trailer + kTrailerCount.offset;
   uint64_t stated;
   if (v_.tally.header_inserted && ParseDigits({count, kRecordCountWidth}, &stated)) {
-    if (stated >= kMaxRecordCount) return message::TrailerCountTooLarge(kKind);
+    if (stated >= kMaxRecordCount) return message::TrailerCountTooLarge(kData);
     FormatDigits(stated + 1, count, kRecordCountWidth);
   }
   // A count that is not made of digits is left as it stands; it never

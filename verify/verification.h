@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/failure.h"
+#include "failure/failure.h"
 #include "layout/data_records.h"
 #include "layout/digits.h"
 #include "layout/host_view.h"

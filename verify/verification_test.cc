@@ -43,6 +43,7 @@ struct Outcome {
   std::vector<uint32_t> pauses;
   std::vector<size_t> flushes;  // dialogs shown before each flush
   std::vector<std::string> ftp_calls;
+  std::optional<Failure> failure;  // as the run returned it
 };
 
 struct Arrange {
@@ -78,7 +79,7 @@ Outcome Verify(const std::string& data, const Arrange& setup = {}) {
   char size[32];
   std::snprintf(size, sizeof size, "%08zu", data.size());
   std::memcpy(b.tc.data() + VQRVFY_TC_FILE_SIZE, size, 8);
-  t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
+  o.failure = t.module->Call(b.tc.data(), b.hs.data(), b.report.data());
   o.dialogs = t.display.lines;
   struct stat st;
   o.upload = ::lstat("UPLOAD/ZELKIFTP.TRN", &st) != 0 ? "<none>"
@@ -227,11 +228,21 @@ TEST(TransferVerification, ProgressRefreshesEveryTenRecordsAndAtTheEnd) {
 
 // ---- Transfer runs that end through the error dialog -----------------------
 
+// A failure's facts on one line, as numbers where include/vqrvfy.h numbers
+// them: "problem file status record reason".
+std::string Facts(const Outcome& o) {
+  if (!o.failure) return "none";
+  const Failure& f = *o.failure;
+  return std::to_string(int(f.problem)) + " " + std::to_string(int(f.file)) + " " +
+         std::string(f.status.text()) + " " + std::to_string(f.record) + " " + f.reason;
+}
+
 struct FailureCase {
   const char* name;
   std::string input;
   Arrange setup;
   std::string message;
+  std::string facts;
   bool downloaded;
   bool provider_found = false;
 };
@@ -257,42 +268,45 @@ TEST(TransferVerification, FailuresEndInEWithTheirMessage) {
   const std::vector<FailureCase> cases = {
       {"empty transfer file", "", {},
        "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10",
-       false},
+       "7 1 10 1 ", false},
       {"missing transfer file", ok_file, missing,
-       "VERIFICATION ERROR: Opening VQR Transfer file!\r\n\r\nReturn Code: 35", false},
+       "VERIFICATION ERROR: Opening VQR Transfer file!\r\n\r\nReturn Code: 35",
+       "6 1 35 0 No such file or directory", false},
       {"provider not in the table", ok_file, not_listed,
        "VERIFICATION ERROR: Provider FTP ID - \"prov0001\" was not found in the FEIN "
        "table!\r\n\r\nTransfer cannot be completed!",
-       true},
+       "20 5 00 0 ", true},
       {"empty table", ok_file, empty_table,
        "VERIFICATION ERROR: Provider FTP ID - \"prov0001\" was not found in the FEIN "
        "table!\r\n\r\nTransfer cannot be completed!",
-       true},
+       "20 5 00 0 ", true},
       {"table that cannot be read", ok_file, bad_table,
        "VERIFICATION ERROR: Provider FEIN Table could not be read!\r\n\r\n"
        "Transfer cannot be completed!",
-       true},
+       "19 5 04 0 ", true},
       {"download fails", ok_file, no_download,
        "VERIFICATION ERROR: Provider FEIN Table could not be downloaded!\r\n\r\n"
        "530 Login incorrect.\r\n\r\nTransfer cannot be completed!",
-       true},
+       "17 5 00 0 ", true},
       {"record cut in the middle of the file",
        Lines({TransferHeader(), TransferData(1)}) + TransferData(2).substr(0, 100), {},
        "VERIFICATION ERROR: Reading record 3 of VQR Transfer file!\r\n\r\nReturn Code: 04",
-       true, true},
+       "8 1 04 3 ", true, true},
       {"data past the record length",
        Lines({TransferHeader(), TransferData(1) + "OVERFLOW", TransferTrailer(3)}), {},
        "VERIFICATION ERROR: Reading record 2 of VQR Transfer file!\r\n\r\nReturn Code: 04",
-       true, true},
+       "8 1 04 2 ", true, true},
       {"full disk under the upload file", Lines({TransferHeader(), TransferData(1)}), full_disk,
-       "VERIFICATION ERROR: Writing VQR Upload file!\r\n\r\nReturn Code: 34", true, true},
+       "VERIFICATION ERROR: Writing VQR Upload file!\r\n\r\nReturn Code: 34",
+       "12 3 34 0 No space left on device", true, true},
       // The upload file reaches its name only whole: each step is named.
       {"upload file cannot be closed", Lines({TransferHeader(), TransferData(1)}), close_fails,
-       "VERIFICATION ERROR: Closing VQR Upload file!\r\n\r\nReturn Code: 30", true, true},
+       "VERIFICATION ERROR: Closing VQR Upload file!\r\n\r\nReturn Code: 30",
+       "13 3 30 0 Input/output error", true, true},
       {"upload file cannot be renamed into place", Lines({TransferHeader(), TransferData(1)}),
        rename_fails,
        "VERIFICATION ERROR: Renaming VQR Upload file into place!\r\n\r\nReturn Code: 30",
-       true, true},
+       "14 3 30 0 Invalid cross-device link", true, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +314,7 @@ TEST(TransferVerification, FailuresEndInEWithTheirMessage) {
     Outcome o = Verify(c.input, c.setup);
     EXPECT_EQ(o.blocks.result(), 'E');
     EXPECT_EQ(Errors(o), std::vector<std::string>{ErrorLine(c.message)});
+    EXPECT_EQ(Facts(o), c.facts);
     // A failed run leaves nothing under the upload file's name, and no
     // temporary either.
     EXPECT_EQ(o.upload, "<none>");

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "layout/digits.h"
+#include "layout/field.h"
+#include "layout/file_statuses.h"
 #include "cli/verify/folder_access.h"
 #include "inspect/describe.h"
 #include "inspect/inspect.h"
@@ -122,15 +124,26 @@ void FromTheFile(const Analysis& a, bool result_file, Diagnosis* d) {
   }
 }
 
-// Whether the run's failure is the data file's: its open, read or counts.
-bool AboutTheData(const std::vector<std::string>& messages) {
-  if (messages.empty()) return true;  // a result file's counts
-  for (const char* words : {"VQR Transfer file!", "VQR Result file!",
-                            "VQR record count in trailer", "Too many records",
-                            "trailer is too large!"}) {
-    if (messages[0].find(words) != std::string::npos) return true;
+// Whether the run's failure is the data file's own: its open, its records
+// or its counts, which a second reading of the file explains.
+bool AboutTheData(int32_t failure) {
+  switch (failure) {
+    case VQRVFY_FAILURE_DATA_FILE_OPEN_FAILED:
+    case VQRVFY_FAILURE_DATA_FILE_EMPTY:
+    case VQRVFY_FAILURE_DATA_FILE_READ_FAILED:
+    case VQRVFY_FAILURE_TOO_MANY_RECORDS:
+    case VQRVFY_FAILURE_TRAILER_COUNT_TOO_LARGE:
+    case VQRVFY_FAILURE_COUNTS_DIFFER:
+      return true;
+    default:
+      return false;
   }
-  return false;
+}
+
+// A text field of the failure: its bytes up to the NUL.
+template <size_t N>
+std::string Field(const char (&field)[N]) {
+  return std::string(TextOf(field, N));
 }
 
 Analysis Read(const std::string& path, bool result_file, std::string* error) {
@@ -149,26 +162,6 @@ Analysis Read(const std::string& path, bool result_file, std::string* error) {
 }
 
 }  // namespace
-
-std::string StatusWords(std::string_view code) {
-  if (code == "04") return "a record whose length does not fit: data past the record length, "
-                           "or a last line cut short without its line end";
-  if (code == "10") return "the end of the file: there was no record to read";
-  if (code == "30") return "an I/O error while the file was read or written";
-  if (code == "34") return "the disk is full (or the file would pass a size limit)";
-  if (code == "35") return "no such file";
-  if (code == "92") return "the file could not be opened: a folder, a device, no rights, "
-                           "or a name too long for its field";
-  return "";
-}
-
-std::string ReturnCodeOf(std::string_view message) {
-  constexpr std::string_view kTag = "Return Code: ";
-  size_t at = message.rfind(kTag);
-  if (at == std::string_view::npos) return "";
-  std::string_view code = message.substr(at + kTag.size(), 2);
-  return code.size() == 2 ? std::string(code) : "";
-}
 
 Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check) {
   Diagnosis d;
@@ -196,17 +189,23 @@ Diagnosis DiagnoseCheck(const std::string& data_path, const StagedCheck& check) 
 }
 
 Diagnosis Diagnose(const std::string& data_path, bool result_file,
-                   const std::vector<std::string>& messages,
-                   const std::string& work_dir) {
+                   const VqrvfyFailure& failure, const std::string& work_dir) {
   Diagnosis d;
   d.json = Json::object();
-  const std::string code = messages.empty() ? "" : ReturnCodeOf(messages[0]);
-  if (!code.empty() && !StatusWords(code).empty()) {
-    d.lines.push_back("Return Code " + code + ": " + StatusWords(code));
+  // "00": no file operation failed, so no status to explain.
+  const std::string code = Field(failure.status);
+  const std::string means(code == "00" ? "" : FileStatusWords(code));
+  if (!means.empty()) {
+    d.lines.push_back("Return Code " + code + ": " + means);
     d.json["return_code"] = code;
-    d.json["return_code_means"] = StatusWords(code);
+    d.json["return_code_means"] = means;
   }
-  if (AboutTheData(messages)) {
+  const std::string reason = Field(failure.reason);
+  if (!reason.empty()) {
+    d.lines.push_back("the system said: " + reason);
+    d.json["system_said"] = JsonText(reason);
+  }
+  if (AboutTheData(failure.failure)) {
     std::string error;
     Analysis a = Read(data_path, result_file, &error);
     if (!error.empty()) {

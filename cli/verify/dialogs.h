@@ -1,7 +1,7 @@
 // The module's dialogs, received in the command's own process.
 //
 // The command registers a dialog handler (VqrvfySetDialogHandler) for the
-// call and keeps the error messages for the outcome. Where the operator
+// call and keeps the error messages for the report. Where the operator
 // would get the module's tty display (VQRVFY_DISPLAY=tty, or unset with
 // stderr a terminal, and no --json) the command draws the dialogs itself
 // (cli/terminal/terminal_display.h), knowing the data file's real size; otherwise

@@ -15,7 +15,7 @@
 #include "cli/verify/host_blocks.h"
 #include "cli/verify/input_file.h"
 #include "cli/terminal/interrupt.h"
-#include "cli/verify/outcome.h"
+#include "cli/verify/verify_report.h"
 #include "cli/credentials/password.h"
 #include "cli/files/regular_file.h"
 #include "cli/output/report.h"
@@ -83,13 +83,13 @@ void SkipPauseWhenUnattended() {
 
 // Opens the session the FEIN check fetches through. 0 or an exit status.
 int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
-                const std::string& work_dir, Outcome* outcome, int32_t* session) {
+                const std::string& work_dir, VerifyReport* report, int32_t* session) {
   Server server;
   if (auto failed = ResolveServer(o, invoked_in, work_dir, &server)) {
     return ReportError(*failed, json);
   }
   if (server.is_default && !Exists(server.folder)) {
-    outcome->notes.push_back(
+    report->notes.push_back(
         "no --server was given, and the default server folder " + server.folder +
         " does not exist: put the agency's table there as 'QDA.PZELKVQR.CLNC', "
         "or name the server with --server");
@@ -112,15 +112,15 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
                        "the module does not accept the server URL " + server.url,
                        json);
   }
-  outcome->server = server.url;
+  report->server = server.url;
   return kExitOk;
 }
 
 // The module reads FTPQDA.CFG itself; a folder, FIFO, device or link loop
 // in its place is no settings file, and a FIFO would stall the run.
-int CheckSettingsFile(bool json, Outcome* outcome) {
+int CheckSettingsFile(bool json, VerifyReport* report) {
   bool no_settings = false;
-  Error e = NotRegularFile(outcome->work_dir + "/" + settings::kFileName, &no_settings);
+  Error e = NotRegularFile(report->work_dir + "/" + settings::kFileName, &no_settings);
   if (e && !no_settings) {
     return ReportError(kExitFailed,
                        *e + "; the module needs a settings file there (make "
@@ -128,16 +128,16 @@ int CheckSettingsFile(bool json, Outcome* outcome) {
                                "is removed)",
                        json);
   }
-  LinkAtName link = LookAtLink(outcome->work_dir + "/" + settings::kFileName);
+  LinkAtName link = LookAtLink(report->work_dir + "/" + settings::kFileName);
   if (no_settings && link.dangling) {
-    outcome->notes.push_back("FTPQDA.CFG in " + outcome->work_dir + " is a link to " +
-                             link.target + ", which does not exist, so the module ran "
-                             "with blank settings (replace the link with a new file "
-                             "with 'vqrvfy settings init --force')");
+    report->notes.push_back("FTPQDA.CFG in " + report->work_dir + " is a link to " +
+                            link.target + ", which does not exist, so the module ran "
+                            "with blank settings (replace the link with a new file "
+                            "with 'vqrvfy settings init --force')");
   } else if (no_settings) {
-    outcome->notes.push_back("there is no FTPQDA.CFG in " + outcome->work_dir +
-                             ", so the module ran with blank settings (make one "
-                             "with 'vqrvfy settings init')");
+    report->notes.push_back("there is no FTPQDA.CFG in " + report->work_dir +
+                            ", so the module ran with blank settings (make one "
+                            "with 'vqrvfy settings init')");
   }
   return kExitOk;
 }
@@ -146,15 +146,15 @@ int CheckSettingsFile(bool json, Outcome* outcome) {
 // for a transfer run, and its FTPQDA.CFG a settings file or none. 0 or an
 // exit status.
 int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
-                   Outcome* outcome) {
-  if (Error e = EnterWorkDir(cl.directory, invoked_in, &outcome->work_dir)) {
+                   VerifyReport* report) {
+  if (Error e = EnterWorkDir(cl.directory, invoked_in, &report->work_dir)) {
     return ReportError(kExitFailed, *e, cl.json);
   }
   size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
-  if (outcome->work_dir.size() > limit) {
+  if (report->work_dir.size() > limit) {
     return ReportError(kExitFailed,
-                       "the working folder " + outcome->work_dir + " is " +
-                           std::to_string(outcome->work_dir.size()) +
+                       "the working folder " + report->work_dir + " is " +
+                           std::to_string(report->work_dir.size()) +
                            " characters long; the module's paths allow at most " +
                            std::to_string(limit) +
                            " here (use -C with a shorter folder)",
@@ -163,26 +163,26 @@ int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in
   // The folder stays ours through the run and the check of the upload file
   // that follows it: no other run can replace the file in between.
   if (transfer) {
-    if (Error e = HoldWorkDir(outcome->work_dir)) {
+    if (Error e = HoldWorkDir(report->work_dir)) {
       return ReportError(kExitFailed, *e, cl.json);
     }
   }
-  return CheckSettingsFile(cl.json, outcome);
+  return CheckSettingsFile(cl.json, report);
 }
 
 // The data file under a folder and name that fit the module's fields.
 // 0 or an exit status.
 int PrepareData(const std::string& given, const std::string& invoked_in, bool json,
-                ScratchFolder* scratch, InputFile* input, Outcome* outcome) {
+                ScratchFolder* scratch, InputFile* input, VerifyReport* report) {
   auto make_scratch = [scratch](std::string* folder) { return scratch->Path(folder); };
   if (Error e = PrepareInput(given, invoked_in, make_scratch, input)) {
     return ReportError(kExitFailed, *e, json);
   }
   if (input->linked) scratch->Add(input->folder + "/" + input->name);
   if (input->size > kMaxFileSize) {
-    outcome->notes.push_back("the file is larger than the 8 digits of FileSize; "
-                             "the module was told 99999999 bytes, so its "
-                             "percentage runs behind");
+    report->notes.push_back("the file is larger than the 8 digits of FileSize; "
+                            "the module was told 99999999 bytes, so its "
+                            "percentage runs behind");
   }
   return kExitOk;
 }
@@ -190,7 +190,7 @@ int PrepareData(const std::string& given, const std::string& invoked_in, bool js
 // One call of VQRVFY, its dialogs received here; the session is closed
 // after it.
 void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
-                bool transfer, bool json, Outcome* outcome) {
+                bool transfer, bool json, VerifyReport* report) {
   CommandDialogs dialogs(json, {input.size, o.result_file});
   dialogs.Install();
   SkipPauseWhenUnattended();
@@ -201,28 +201,31 @@ void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
   VQRVFY(blocks->transfer_control.data(), blocks->host_status.data(),
          blocks->report_text.data());
   dialogs.Finish();
+  // Asked at once: the next call would replace it.
+  report->failure.size = sizeof report->failure;
+  VqrvfyLastFailure(&report->failure);
   if (transfer) FtpCloseSession(session);
-  outcome->call = ReadBlocks(*blocks);
-  outcome->messages = dialogs.messages();
-  outcome->messages_boxed = dialogs.boxed();
+  report->call = ReadBlocks(*blocks);
+  report->messages = dialogs.messages();
+  report->messages_boxed = dialogs.boxed();
 }
 
 // After 'U': the staged file checked against the input and the provider
 // fields it must carry.
-void CheckUpload(const std::string& input_path, Outcome* outcome) {
+void CheckUpload(const std::string& input_path, VerifyReport* report) {
   const SettingsRecord settings_after = ReadSettingsFile();
   bool in_table = false;
   SettingsRecord expected = ExpectedStamps(
-      settings_after, outcome->work_dir + "/" + kFeinTableFileName, &in_table);
+      settings_after, report->work_dir + "/" + kFeinTableFileName, &in_table);
   if (in_table && expected != settings_after) {
-    outcome->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
-                             "the FEIN table gives the provider");
+    report->notes.push_back("FTPQDA.CFG does not hold the FEIN and suffix that "
+                            "the FEIN table gives the provider");
   }
   if (auto note = FtpIdCaseNote(settings_after, in_table)) {
-    outcome->notes.push_back(*note);
+    report->notes.push_back(*note);
   }
-  outcome->checked = true;
-  outcome->check = CheckStagedFile(outcome->upload_path, input_path, expected);
+  report->checked = true;
+  report->check = CheckStagedFile(report->upload_path, input_path, expected);
 }
 
 // The module points Folder and FileName at the upload file once it has
@@ -234,28 +237,28 @@ bool PointedAtUpload(const InputFile& input, const CallOutcome& call) {
 }
 
 // The exit status from the result code (and the check after 'U').
-void Conclude(const InputFile& input, bool transfer, Outcome* outcome) {
+void Conclude(const InputFile& input, bool transfer, VerifyReport* report) {
   const std::string& input_path = input.path;
-  const CallOutcome& call = outcome->call;
+  const CallOutcome& call = report->call;
   bool staged = transfer && PointedAtUpload(input, call);
-  if (staged) outcome->upload_path = call.folder + "/" + call.name;
+  if (staged) report->upload_path = call.folder + "/" + call.name;
   if (call.result == 'U') {
-    CheckUpload(input_path, outcome);
-    outcome->ready = staged && outcome->check.ok;
-    outcome->exit_status = outcome->ready ? kExitOk : kExitFailed;
-    if (!outcome->ready) outcome->diagnosis = DiagnoseCheck(input_path, outcome->check);
+    CheckUpload(input_path, report);
+    report->ready = staged && report->check.ok;
+    report->exit_status = report->ready ? kExitOk : kExitFailed;
+    if (!report->ready) report->diagnosis = DiagnoseCheck(input_path, report->check);
   } else if (call.result == ' ') {
-    outcome->exit_status = kExitOk;
+    report->exit_status = kExitOk;
   } else {
-    outcome->exit_status = kExitFailed;
-    if (outcome->file_type == '1') {
-      outcome->diagnosis = Diagnose(input_path, outcome->result_file, outcome->messages,
-                                    outcome->work_dir);
+    report->exit_status = kExitFailed;
+    if (report->file_type == '1') {
+      report->diagnosis = Diagnose(input_path, report->result_file, report->failure,
+                                   report->work_dir);
     }
     if (staged) {
-      outcome->notes.push_back("the module wrote " + outcome->upload_path +
-                               ", but the run failed: do not send it");
-      outcome->upload_path.clear();
+      report->notes.push_back("the module wrote " + report->upload_path +
+                              ", but the run failed: do not send it");
+      report->upload_path.clear();
     }
   }
 }
@@ -264,31 +267,31 @@ void Conclude(const InputFile& input, bool transfer, Outcome* outcome) {
 
 int RunVerify(const CommandLine& cl) {
   const VerifyOptions& o = cl.verify;
-  Outcome outcome;
-  outcome.file = o.file;
-  outcome.result_file = o.result_file;
-  outcome.file_type = o.file_type;
+  VerifyReport report;
+  report.file = o.file;
+  report.result_file = o.result_file;
+  report.file_type = o.file_type;
   const bool transfer = !o.result_file && o.file_type == '1';
 
   std::string invoked_in;
-  int status = PrepareWorkDir(cl, transfer, &invoked_in, &outcome);
+  int status = PrepareWorkDir(cl, transfer, &invoked_in, &report);
   if (status != kExitOk) return status;
   ScratchFolder scratch;  // kept until the end: the module reads through it
   InputFile input;
-  status = PrepareData(o.file, invoked_in, cl.json, &scratch, &input, &outcome);
+  status = PrepareData(o.file, invoked_in, cl.json, &scratch, &input, &report);
   if (status != kExitOk) return status;
   int32_t session = 0;
   if (transfer) {
-    status = OpenSession(o, cl.json, invoked_in, outcome.work_dir, &outcome, &session);
+    status = OpenSession(o, cl.json, invoked_in, report.work_dir, &report, &session);
     if (status != kExitOk) return status;
   } else if (!o.server.empty()) {
-    outcome.notes.push_back("--server was not used: only a transfer file of "
-                            "file type 1 needs the FEIN table");
+    report.notes.push_back("--server was not used: only a transfer file of "
+                           "file type 1 needs the FEIN table");
   }
-  CallModule(o, input, session, transfer, cl.json, &outcome);
-  Conclude(input, transfer, &outcome);
-  PrintOutcome(outcome, cl.json, stdout);
-  return outcome.exit_status;
+  CallModule(o, input, session, transfer, cl.json, &report);
+  Conclude(input, transfer, &report);
+  PrintVerifyReport(report, cl.json, stdout);
+  return report.exit_status;
 }
 
 }  // namespace vqrvfy::cli

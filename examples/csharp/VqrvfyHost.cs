@@ -9,9 +9,10 @@
 // that FEIN/ folder, verifies SUBMISSION.TRN there with one VQRVFY call and
 // checks what came back: ResultCode 'U', the upload file at
 // UPLOAD/ZELKIFTP.TRN in the working folder, and the summary lines in
-// ReportText, which agree with the submission log. It prints what it read,
-// removes the working folder and exits 0, or 1 with the reason when a check
-// fails. The module's own display shows its dialogs (VQRVFY_DISPLAY).
+// ReportText, which agree with the submission log. It prints what it read
+// (after 'E' with the run's failure as VqrvfyLastFailure gives it), removes
+// the working folder and exits 0, or 1 with the reason when a check fails.
+// The module's own display shows its dialogs (VQRVFY_DISPLAY).
 //
 // The library: DllImport("vqrvfy") finds vqrvfy.dll on Windows (beside the
 // program or on PATH) and libvqrvfy.so on Linux (LD_LIBRARY_PATH, or the
@@ -59,6 +60,39 @@ static class Native {
   // return value would make the marshaller free it.
   [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
   public static extern IntPtr VqrvfyVersion();
+
+  // The failure arrives in a VqrvfyFailure, handed over as its bytes (see
+  // Failure below): blittable, pinned, filled in place.
+  [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+  public static extern int VqrvfyLastFailure([In, Out] byte[] failure);
+}
+
+// VqrvfyFailure, field by field as include/vqrvfy.h lays it out: 2324 bytes,
+// no padding. Its integers are in this machine's order, as a C struct's are
+// (BitConverter reads that order); its texts end with a NUL.
+class Failure {
+  const int Size = 2324, Number = 4, File = 8, Record = 12;
+  const int Status = 16, StatusWidth = 4, Reason = 20, ReasonWidth = 256;
+  const int Message = 276, MessageWidth = 2048;
+
+  public int FailureNumber, FileNumber;
+  public uint RecordNumber;
+  public string StatusText, ReasonText, MessageText;
+
+  // The last run's failure; null when the library refuses the struct.
+  public static Failure Last() {
+    byte[] f = new byte[Size];
+    BitConverter.GetBytes((uint)Size).CopyTo(f, 0);  // the size the host knows
+    if (Native.VqrvfyLastFailure(f) < 0) return null;
+    return new Failure {
+      FailureNumber = BitConverter.ToInt32(f, Number),
+      FileNumber = BitConverter.ToInt32(f, File),
+      RecordNumber = BitConverter.ToUInt32(f, Record),
+      StatusText = Host.Decode(Blocks.Text(f, Status, StatusWidth)),
+      ReasonText = Host.Decode(Blocks.Text(f, Reason, ReasonWidth)),
+      MessageText = Host.Decode(Blocks.Text(f, Message, MessageWidth)),
+    };
+  }
 }
 
 // The blocks' layout and the little-endian integers in them.
@@ -181,6 +215,7 @@ static class Host {
       CopyExample(exampleDir, work);
       Outcome outcome = VerifyIn(work);
       Print(outcome);
+      if (outcome.Result == 'E') PrintLastFailure();
       CheckResult(outcome);
       CheckUploadFile(outcome);
       CheckSummary(outcome);
@@ -341,6 +376,20 @@ static class Host {
     }
     Console.WriteLine("FtpSession " + o.Session);
     foreach (string line in o.Summary) Console.WriteLine("Summary line: " + Visible(line));
+  }
+
+  // After 'E': why, as a value. A host acts on the numbers, which never
+  // change (include/vqrvfy.h: 8 is VQRVFY_FAILURE_DATA_FILE_READ_FAILED, the
+  // record that cannot be read whole), not on the message's words.
+  static void PrintLastFailure() {
+    Failure f = Failure.Last();
+    if (f == null) return;
+    Console.WriteLine("Last failure " + f.FailureNumber + ": file " + f.FileNumber +
+                      ", status " + Visible(f.StatusText) + ", record " + f.RecordNumber +
+                      ", reason \"" + Visible(f.ReasonText) + "\"");
+    foreach (string line in f.MessageText.Split(new[] { "\r\n", "\n" }, StringSplitOptions.None)) {
+      Console.WriteLine("  " + Visible(line));
+    }
   }
 
   // The module's bytes as text. Paths are UTF-8 on Linux; the Windows DLL

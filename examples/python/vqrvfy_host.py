@@ -11,8 +11,9 @@ UPLOAD/ZELKIFTP.TRN in the working folder, and the summary lines in
 ReportText, which agree with the submission log. It draws the module's
 dialogs itself: a handler registered with VqrvfySetDialogHandler counts
 the progress refreshes and keeps the last status line. It prints what it
-read, removes the working folder and exits 0, or 1 with the reason when a
-check fails.
+read (after 'E' with the run's failure as VqrvfyLastFailure gives it),
+removes the working folder and exits 0, or 1 with the reason when a check
+fails.
 
 LIB is a path or a name for the loader: by default libvqrvfy.so.1 (the
 runtime package's library) on Linux and vqrvfy.dll on Windows. The 32-bit
@@ -99,6 +100,15 @@ class Dialog(ctypes.Structure):
 DialogHandler = FUNCTYPE(ctypes.c_int32, ctypes.POINTER(Dialog), ctypes.c_void_p)
 
 
+class Failure(ctypes.Structure):
+    """VqrvfyFailure: the last run's failure, as include/vqrvfy.h lays it
+    out (2324 bytes, no padding)."""
+    _fields_ = [("size", ctypes.c_uint32), ("failure", ctypes.c_int32),
+                ("file", ctypes.c_int32), ("record", ctypes.c_uint32),
+                ("status", ctypes.c_char * 4), ("reason", ctypes.c_char * 256),
+                ("message", ctypes.c_char * 2048)]
+
+
 def load_library(name):
     """The library with every entry this host calls declared, so that
     ctypes passes and returns each value at its real width."""
@@ -117,6 +127,8 @@ def load_library(name):
     lib.VqrvfySetDialogHandler.restype = None
     lib.VqrvfyVersion.argtypes = []
     lib.VqrvfyVersion.restype = ctypes.c_char_p
+    lib.VqrvfyLastFailure.argtypes = [ctypes.POINTER(Failure)]
+    lib.VqrvfyLastFailure.restype = ctypes.c_int32
     return lib
 
 
@@ -313,6 +325,20 @@ def print_outcome(outcome, dialogs):
         print("Other panels: " + ", ".join(visible(p) for p in dialogs.others))
 
 
+def print_last_failure(lib):
+    """After 'E': why, as a value. A host acts on the numbers, which never
+    change (include/vqrvfy.h: 8 is VQRVFY_FAILURE_DATA_FILE_READ_FAILED, the
+    record that cannot be read whole), not on the message's words."""
+    f = Failure(size=ctypes.sizeof(Failure))
+    if lib.VqrvfyLastFailure(ctypes.byref(f)) < 0:
+        return
+    # A c_char array field reads as its bytes up to the first NUL.
+    print(f"Last failure {f.failure}: file {f.file}, status {visible(f.status)}, "
+          f"record {f.record}, reason \"{visible(f.reason)}\"")
+    for line in re.split(rb"\r?\n", f.message):
+        print("  " + visible(line))
+
+
 def verify_in(lib, work, dialogs):
     """Opens the session, runs VQRVFY with the working folder as the current
     directory (where the module reads and writes), and closes it again."""
@@ -346,6 +372,8 @@ def run(library, example_dir):
         dialogs = Dialogs()
         outcome = verify_in(lib, work, dialogs)
         print_outcome(outcome, dialogs)
+        if outcome["result"] == "E":
+            print_last_failure(lib)
         check_result(outcome, dialogs)
         check_upload_file(outcome, work)
         check_summary(outcome)

@@ -104,7 +104,7 @@ static const char *const entry_names[] = {
     "VQRVFY", "GS", "GSWINAPI", "FtpOpenSession", "FtpCloseSession",
     "VqrvfySetDialogHandler", "VqrvfyShowDialog", "VqrvfyRestoreTerminal",
     "VqrvfyVersion", "VqrvfyHoldFolder", "VqrvfyReleaseFolder",
-    "VqrvfyDiscardTemporaries", "FtpSessionLogin"};
+    "VqrvfyDiscardTemporaries", "FtpSessionLogin", "VqrvfyLastFailure"};
 #define ENTRY_COUNT (int)(sizeof entry_names / sizeof entry_names[0])
 static Entry entries[ENTRY_COUNT];
 
@@ -125,6 +125,7 @@ static void check_entries(void) {
   entries[10] = (Entry)VqrvfyReleaseFolder;
   entries[11] = (Entry)VqrvfyDiscardTemporaries;
   entries[12] = (Entry)FtpSessionLogin;
+  entries[13] = (Entry)VqrvfyLastFailure;
   wrong[0] = '\0';
   for (i = 0; i < ENTRY_COUNT; i++) {
     if (module == 0 || entries[i] != (Entry)GetProcAddress(module, entry_names[i])) {
@@ -133,7 +134,7 @@ static void check_entries(void) {
     }
   }
   check(wrong[0] == '\0',
-        "each of the 13 entries imported is vqrvfy.dll's export of that name",
+        "each of the 14 entries imported is vqrvfy.dll's export of that name",
         wrong[0] == '\0' ? 0 : wrong);
 }
 

@@ -40,6 +40,7 @@ using HoldFn = int32_t(VQRVFY_CALL*)();
 using ReleaseFn = void(VQRVFY_CALL*)();
 using SetHandlerFn = void(VQRVFY_CALL*)(VqrvfyDialogHandler, void*);
 using VersionFn = const char*(VQRVFY_CALL*)();
+using LastFailureFn = int32_t(VQRVFY_CALL*)(VqrvfyFailure*);
 
 struct Library {
   HMODULE module = nullptr;
@@ -50,6 +51,7 @@ struct Library {
   ReleaseFn release = nullptr;
   SetHandlerFn set_handler = nullptr;
   VersionFn version = nullptr;
+  LastFailureFn last_failure = nullptr;
   std::string missing;  // exports not found
 };
 
@@ -82,6 +84,7 @@ Library Load() {
   lib.set_handler =
       Entry<SetHandlerFn>(lib.module, "VqrvfySetDialogHandler", &lib.missing);
   lib.version = Entry<VersionFn>(lib.module, "VqrvfyVersion", &lib.missing);
+  lib.last_failure = Entry<LastFailureFn>(lib.module, "VqrvfyLastFailure", &lib.missing);
   return lib;
 }
 
@@ -525,6 +528,24 @@ void EmptyTransferFile(Host& h, const Context&, Outcome* o) {
           "Return Code: 10\"}\n",
           "dialogs shown");
   o->Check(!Exists("UPLOAD\\ZELKIFTP.TRN"), "an upload file was made");
+  // The same failure as a value, laid out as the header says in this
+  // compiler too; a missing file's status with Windows' own reason.
+  VqrvfyFailure f{};
+  f.size = sizeof f;
+  int32_t n = h.lib().last_failure(&f);
+  o->Same(std::to_string(n) + " " + std::to_string(f.file) + " " + f.status + " " +
+              std::to_string(f.record) + " [" + f.reason + "] " + std::to_string(f.size),
+          "7 1 10 1 [] 2324", "the last failure");
+  o->Same(f.message,
+          "VERIFICATION ERROR: EOF upon reading VQR Transfer file!\r\n\r\nReturn Code: 10",
+          "the last failure's message");
+  ::DeleteFileA("in.dat");
+  h.Run(&b);
+  f = VqrvfyFailure{};
+  f.size = sizeof f;
+  n = h.lib().last_failure(&f);
+  o->Same(std::to_string(n) + " " + f.status, "6 35", "a missing file's last failure");
+  o->Check(f.reason[0] != '\0', "a missing file's last failure gives no reason");
 }
 
 void UploadFolderBlocked(Host& h, const Context&, Outcome* o) {

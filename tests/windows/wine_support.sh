@@ -30,10 +30,10 @@ wineserver32=/usr/lib/wine/wineserver32
 
 # vqrvfy.dll's exports, in the export table's order: every entry of
 # include/vqrvfy.h.
-vqrvfy_exports="FtpCloseSession FtpOpenSession FtpSessionLogin GS GSWINAPI VQRVFY VqrvfyDiscardTemporaries VqrvfyHoldFolder VqrvfyReleaseFolder VqrvfyRestoreTerminal VqrvfySetDialogHandler VqrvfyShowDialog VqrvfyVersion"
+vqrvfy_exports="FtpCloseSession FtpOpenSession FtpSessionLogin GS GSWINAPI VQRVFY VqrvfyDiscardTemporaries VqrvfyHoldFolder VqrvfyLastFailure VqrvfyReleaseFolder VqrvfyRestoreTerminal VqrvfySetDialogHandler VqrvfyShowDialog VqrvfyVersion"
 # Each entry with the bytes of arguments that its 32-bit stdcall function
 # pops: the N of its decorated name _NAME@N.
-vqrvfy_stdcall_bytes="VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4 FtpSessionLogin:4 VqrvfyDiscardTemporaries:0 VqrvfyHoldFolder:0 VqrvfyReleaseFolder:0 VqrvfyRestoreTerminal:0 VqrvfySetDialogHandler:8 VqrvfyShowDialog:4 VqrvfyVersion:0"
+vqrvfy_stdcall_bytes="VQRVFY:12 GS:16 GSWINAPI:28 FtpOpenSession:16 FtpCloseSession:4 FtpSessionLogin:4 VqrvfyDiscardTemporaries:0 VqrvfyHoldFolder:0 VqrvfyLastFailure:4 VqrvfyReleaseFolder:0 VqrvfyRestoreTerminal:0 VqrvfySetDialogHandler:8 VqrvfyShowDialog:4 VqrvfyVersion:0"
 
 passed=0
 failed=0

@@ -1,4 +1,4 @@
-#include "cli/verify/outcome.h"
+#include "cli/verify/verify_report.h"
 
 #include "layout/data_records.h"
 #include "layout/digits.h"
@@ -9,7 +9,7 @@
 namespace vqrvfy::cli {
 namespace {
 
-std::string Meaning(const Outcome& o) {
+std::string Meaning(const VerifyReport& o) {
   switch (o.call.result) {
     case 'U':
       return o.ready ? "the upload file is ready"
@@ -67,7 +67,7 @@ Json TextOrNull(const std::string& text) {
   return text.empty() ? Json(nullptr) : JsonText(text);
 }
 
-Json OutcomeJson(const Outcome& o) {
+Json ReportJson(const VerifyReport& o) {
   Json j;
   j["result"] = JsonText(std::string(1, o.call.result));
   j["exit_status"] = o.exit_status;
@@ -159,9 +159,9 @@ void PrintReport(const CallOutcome& call, bool ready, std::FILE* out) {
 
 }  // namespace
 
-void PrintOutcome(const Outcome& o, bool json, std::FILE* out) {
+void PrintVerifyReport(const VerifyReport& o, bool json, std::FILE* out) {
   if (json) {
-    std::fprintf(out, "%s\n", JsonLine(OutcomeJson(o)).c_str());
+    std::fprintf(out, "%s\n", JsonLine(ReportJson(o)).c_str());
     return;
   }
   std::fprintf(out, "Result: '%s' - %s\n", V(std::string(1, o.call.result)).c_str(),

@@ -1,6 +1,6 @@
 // What `vqrvfy verify` prints beside the module's summary and log where they
 // cannot hold the truth.
-#include "cli/verify/outcome.h"
+#include "cli/verify/verify_report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 namespace vqrvfy::cli {
 namespace {
 
-std::string Printed(const Outcome& o, bool json) {
+std::string Printed(const VerifyReport& o, bool json) {
   std::FILE* f = std::tmpfile();
-  PrintOutcome(o, json, f);
+  PrintVerifyReport(o, json, f);
   std::rewind(f);
   std::string out;
   for (int c; (c = std::fgetc(f)) != EOF;) out += char(c);
@@ -20,9 +20,9 @@ std::string Printed(const Outcome& o, bool json) {
   return out;
 }
 
-Outcome WithTrailers(char result, const std::vector<std::string>& counts,
-                     const std::vector<std::string>& logged) {
-  Outcome o;
+VerifyReport WithTrailers(char result, const std::vector<std::string>& counts,
+                          const std::vector<std::string>& logged) {
+  VerifyReport o;
   o.call.result = result;
   for (const std::string& c : counts) {
     o.call.summary.push_back("  (" + c + " data records submitted to QDA on 12/14/2026)");
@@ -31,9 +31,9 @@ Outcome WithTrailers(char result, const std::vector<std::string>& counts,
   return o;
 }
 
-TEST(OutcomeNotes, ALogEntryThatCannotHoldTheCountSaysTheWholeCount) {
-  Outcome o = WithTrailers('U', {" 1,234,567", "   999,999", "        12"},
-                           {"999999", "999999", "000012"});
+TEST(VerifyReportNotes, ALogEntryThatCannotHoldTheCountSaysTheWholeCount) {
+  VerifyReport o = WithTrailers('U', {" 1,234,567", "   999,999", "        12"},
+                                {"999999", "999999", "000012"});
   o.ready = true;
   const std::string text = Printed(o, false);
   EXPECT_NE(text.find("12/14/2026  999999 data records  (1,234,567: the six-digit "
@@ -50,8 +50,8 @@ TEST(OutcomeNotes, ALogEntryThatCannotHoldTheCountSaysTheWholeCount) {
   EXPECT_NE(json.find("\"submitted\":true"), std::string::npos);
 }
 
-TEST(OutcomeNotes, AFailedRunSubmittedNothing) {
-  Outcome o = WithTrailers('E', {"        12"}, {"000012"});
+TEST(VerifyReportNotes, AFailedRunSubmittedNothing) {
+  VerifyReport o = WithTrailers('E', {"        12"}, {"000012"});
   EXPECT_NE(Printed(o, false).find("this run failed, so nothing was submitted"),
             std::string::npos);
   EXPECT_NE(Printed(o, true).find("\"submitted\":false"), std::string::npos);
@@ -61,8 +61,8 @@ TEST(OutcomeNotes, AFailedRunSubmittedNothing) {
 }
 
 // 'U' is the module's word; ready needs the command's own check as well.
-TEST(OutcomeNotes, AUWhoseOwnCheckFailedIsNeitherReadyNorSubmitted) {
-  Outcome o = WithTrailers('U', {"        12"}, {"000012"});
+TEST(VerifyReportNotes, AUWhoseOwnCheckFailedIsNeitherReadyNorSubmitted) {
+  VerifyReport o = WithTrailers('U', {"        12"}, {"000012"});
   o.checked = true;
   o.check.ok = false;
   const std::string text = Printed(o, false);

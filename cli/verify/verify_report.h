@@ -1,6 +1,6 @@
 // What `vqrvfy verify` reports: as text for people, or one JSON object.
-#ifndef VQRVFY_CLI_VERIFY_OUTCOME_H_
-#define VQRVFY_CLI_VERIFY_OUTCOME_H_
+#ifndef VQRVFY_CLI_VERIFY_VERIFY_REPORT_H_
+#define VQRVFY_CLI_VERIFY_VERIFY_REPORT_H_
 
 #include <cstdio>
 #include <string>
@@ -9,10 +9,11 @@
 #include "cli/verify/diagnosis.h"
 #include "cli/verify/host_blocks.h"
 #include "cli/check/staged_check.h"
+#include "vqrvfy.h"
 
 namespace vqrvfy::cli {
 
-struct Outcome {
+struct VerifyReport {
   std::string file;       // as given on the command line
   bool result_file = false;
   char file_type = '1';
@@ -22,6 +23,7 @@ struct Outcome {
   std::string upload_path;             // where the module staged the file
   std::vector<std::string> messages;   // error dialogs the operator saw
   bool messages_boxed = false;         // ... in a box on this terminal
+  VqrvfyFailure failure{};             // the call's failure, as the module gave it
   Diagnosis diagnosis;                 // why a run ended 'E'
   bool checked = false;
   StagedCheck check;
@@ -32,8 +34,8 @@ struct Outcome {
   int exit_status = 0;
 };
 
-void PrintOutcome(const Outcome& outcome, bool json, std::FILE* out);
+void PrintVerifyReport(const VerifyReport& report, bool json, std::FILE* out);
 
 }  // namespace vqrvfy::cli
 
-#endif  // VQRVFY_CLI_VERIFY_OUTCOME_H_
+#endif  // VQRVFY_CLI_VERIFY_VERIFY_REPORT_H_

@@ -22,7 +22,8 @@ enum class AtLink { kRewriteItsTarget, kReplaceIt };
 SettingsRecord ReadSettingsFile();
 
 // Rewrites FTPQDA.CFG in the current folder as the module does
-// (WriteSettings); "file status NN" when it cannot.
+// (WriteSettings); when it cannot, the system's words for why ("No space
+// left on device"), or "file status NN" where the system said nothing.
 Error WriteSettingsFile(const SettingsRecord& record, AtLink at_link);
 
 }  // namespace vqrvfy

@@ -752,6 +752,40 @@ class SettingsTest(unittest.TestCase):
         at, width = SETTINGS_FIELDS[name]
         return data[at:at + width].decode("latin-1")
 
+    def test_a_full_disk_is_said_in_the_systems_words(self):
+        # A small tmpfs, filled up: the settings edit cannot write its new
+        # file, says why as the system does, and leaves the old one whole.
+        if os.geteuid() != 0:
+            skip_or_fail_in_ci("mounting a small tmpfs needs root")
+        disk = os.path.join(self.ws.root, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            skip_or_fail_in_ci(f"cannot mount a tmpfs: {mounted.stderr!r}")
+        try:
+            self.assertEqual(self.ws.run("-C", disk, "settings", "init",
+                                         *Workspace.settings_args(SETTINGS)).returncode, 0)
+            with open(os.path.join(disk, "FTPQDA.CFG"), "rb") as f:
+                before = f.read()
+            fd = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(fd, b"x" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            finally:
+                os.close(fd)
+            done = self.ws.run("-C", disk, "settings", "set", "--header-code", "X")
+            err = done.stderr.decode()
+            self.assertEqual(done.returncode, 1, err)
+            self.assertIn(f"cannot write {disk}/FTPQDA.CFG: No space left on device", err)
+            self.assertNotIn("file status", err)
+            with open(os.path.join(disk, "FTPQDA.CFG"), "rb") as f:
+                self.assertEqual(f.read(), before)
+        finally:
+            subprocess.run(["umount", disk], check=True)
+
     def test_init_writes_each_field_where_the_module_reads_it(self):
         done = self.ws.run("settings", "init", *Workspace.settings_args(SETTINGS))
         self.assertEqual(done.returncode, 0, done.stderr)

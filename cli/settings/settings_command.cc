@@ -129,7 +129,7 @@ Error Load(const Said& said, bool edit, SettingsRecord* r) {
 
 Error Save(const Said& said, const SettingsRecord& r, AtLink at_link) {
   if (Error e = WriteSettingsFile(r, at_link)) {
-    return WithLink("cannot write " + said.path + " (" + *e + ")", said);
+    return WithLink("cannot write " + said.path + ": " + *e, said);
   }
   return std::nullopt;
 }

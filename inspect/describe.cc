@@ -53,6 +53,10 @@ std::string Describe(const Finding& p, size_t rec) {
   return "problem";
 }
 
+std::string ShownMessage(const Prediction& p) {
+  return p.message.substr(0, p.message.find('\0'));
+}
+
 std::string DescribeReason(const Prediction& p) {
   switch (p.reason) {
     case Reason::kVerified: return "verified: the upload file is written";

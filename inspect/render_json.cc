@@ -99,7 +99,7 @@ Json PredictionJson(const Prediction& p) {
   j["status"] = p.status.empty() ? Json(nullptr) : Json(p.status);
   // The text as ErrorMessage holds it, a final NUL included; null: no
   // error dialog.
-  j["message"] = p.dialog ? JsonText(p.message) : Json(nullptr);
+  j["message"] = p.dialog ? JsonText(ShownMessage(p)) : Json(nullptr);
   return j;
 }
 

@@ -149,7 +149,7 @@ void Report::Prediction() {
   }
   Say(std::string("outcome: ResultCode '") + p.result_code + "', RecordCount " +
       N(p.record_count) + ": " + DescribeReason(p));
-  Say(p.dialog ? "outcome: error dialog: " + Quoted(p.message) : "outcome: no error dialog");
+  Say(p.dialog ? "outcome: error dialog: " + Quoted(ShownMessage(p)) : "outcome: no error dialog");
   if (a_.kind == FileKind::kTransfer && p.result_code == 'U') {
     Say(p.check_passes
             ? "outcome: the command's own check of the upload file passes"

@@ -477,7 +477,8 @@ class InspectTest(unittest.TestCase):
                                              "DATA").stdout)
                 told = seen["prediction"]
                 self.assertEqual(told["result_code"], run["result"])
-                message = (told.get("message") or "").rstrip("\0")
+                message = told.get("message") or ""
+                self.assertNotIn("\0", message)
                 self.assertEqual([message] if message else [], run["errors"])
                 # The module's result and the command's own check: the
                 # whole outcome, exit status included.

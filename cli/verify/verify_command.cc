@@ -284,9 +284,14 @@ int RunVerify(const CommandLine& cl) {
   if (transfer) {
     status = OpenSession(o, cl.json, invoked_in, report.work_dir, &report, &session);
     if (status != kExitOk) return status;
-  } else if (!o.server.empty()) {
-    report.notes.push_back("--server was not used: only a transfer file of "
-                           "file type 1 needs the FEIN table");
+  } else {
+    // Each option that only the FEIN table's fetch takes is said unused.
+    for (auto [given, option] : {std::pair{!o.server.empty(), "--server"},
+                                 {o.user_given, "--user"}, {o.require_tls, "--require-tls"}}) {
+      if (!given) continue;
+      report.notes.push_back(std::string(option) + " was not used: only a transfer file of "
+                             "file type 1 needs the FEIN table");
+    }
   }
   CallModule(o, input, session, transfer, cl.json, &report);
   Conclude(input, transfer, &report);

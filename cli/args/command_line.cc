@@ -4,7 +4,7 @@
 
 #include "cli/args/options.h"
 #include "cli/settings/settings_fields.h"
-#include "common/text/text.h"
+#include "common/chars/ascii.h"
 
 namespace vqrvfy::cli {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/chars/utf8.h"
 #include "layout/field.h"
-#include "common/text/text.h"
 
 namespace vqrvfy::cli {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/text/text.h"
+#include "common/chars/utf8.h"
 
 namespace vqrvfy {
 namespace {

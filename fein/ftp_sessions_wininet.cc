@@ -19,6 +19,7 @@
 #include <string>
 
 #include "fein/ftp_sessions.h"
+#include "common/chars/spellings.h"
 #include "fein/ftp_limits.h"
 #include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
@@ -80,10 +81,7 @@ std::string ServerReply(const std::string& password) {
   if (end != std::string::npos) text.erase(0, end + 1);
   text = Scrub(text, password);
   if (text.size() > 200) text.resize(200);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
-  return text;
+  return Escaped(text, kServerReplySpelling);
 }
 
 // What went wrong, from the code GetLastError() gave right after the failed

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/chars/spellings.h"
+
 namespace vqrvfy::cli {
 namespace {
 
@@ -21,20 +23,7 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 // A folder path as the path of a file:// URL: bytes a URL path may not
 // hold are percent-escaped.
 std::string FileUrl(const std::string& folder) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : folder) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                 (c >= '0' && c <= '9') ||
-                 (c != 0 && std::strchr("-._~!$&'()*+,;=:@/", c) != nullptr);
-    if (plain) {
-      url += char(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
+  std::string url = "file://" + Escaped(folder, kFileUrlSpelling);
   if (url.back() != '/') url += '/';
   return url;
 }

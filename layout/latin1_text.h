@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/chars/ascii.h"
 #include "common/chars/spellings.h"
 
 namespace vqrvfy {
@@ -56,8 +57,7 @@ inline bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
                          std::string_view lang) {
   for (std::string_view value : {lc_all, lc_ctype, lang}) {
     if (value.empty()) continue;
-    std::string s(value);
-    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const std::string s = AsciiUpper(value);
     return s.find("UTF-8") != std::string::npos || s.find("UTF8") != std::string::npos;
   }
   return false;

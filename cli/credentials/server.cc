@@ -4,21 +4,11 @@
 
 #include <cstring>
 
+#include "common/chars/ascii.h"
 #include "common/chars/spellings.h"
 
 namespace vqrvfy::cli {
 namespace {
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 // A folder path as the path of a file:// URL: bytes a URL path may not
 // hold are percent-escaped.

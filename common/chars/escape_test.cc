@@ -141,6 +141,24 @@ TEST(EscapeRules, ACrIsALineBreakOnlyRightBeforeLf) {
   }
 }
 
+TEST(EscapeRules, TheEdgesOfC1) {
+  struct Case {
+    bool utf8;
+    std::string_view text, want;
+  };
+  const Case cases[] = {
+      {false, "\x7f\x80\x9f\xa0", "\x7f\\x80\\x9F\xa0"},
+      {true, "\xc2\x80", "\\xC2\\x80"},
+      {true, "\xc2\x9f", "\\xC2\\x9F"},
+      {true, "\xc2\xa0", "\xc2\xa0"},
+      {true, "\xc2\x7f", "\xc2\x7f"},  // not a sequence, so no character
+  };
+  for (const Case& c : cases) {
+    const EscapeRule rule{.escape = escape::kC1, .utf8 = c.utf8};
+    EXPECT_EQ(Escaped(c.text, rule), c.want) << testing::PrintToString(std::string(c.text));
+  }
+}
+
 TEST(EscapeRules, UnicodeFormsSpellCharactersNotBytes) {
   const unsigned all = escape::kBelowSpace | escape::kDel | escape::kNotAscii;
   struct Case {

@@ -1,5 +1,5 @@
 // Text that came from outside (paths, file names, settings values, server
-// texts, messages) on its way to a terminal, a JSON object or an FTP login.
+// texts, messages) on its way to the command's terminal.
 #ifndef VQRVFY_COMMON_TEXT_TEXT_H_
 #define VQRVFY_COMMON_TEXT_TEXT_H_
 

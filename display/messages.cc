@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/chars/ascii.h"
 #include "layout/digits.h"
 #include "layout/panels.h"
 #include "layout/settings_record.h"
@@ -218,14 +219,13 @@ Failure FolderLockFailed(std::string_view os_text) {
 
 Failure ControlByteInValue(std::string_view what, FailedFile where, size_t at,
                            unsigned char byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   return Text(Problem::kControlByteInValue, where)
       .Add("VERIFICATION ERROR: ").Add(what).Add(" in ")
       .Add(where == FailedFile::kSettings ? settings::kFileName : "the FEIN table")
       .Add(" holds a control character!")
       .Add(kCrLf2)
-      .Add("Character " + std::to_string(at) + " is the byte 0x" + kHex[byte >> 4] +
-           kHex[byte & 15] + ", which would split the upload file's records.")
+      .Add("Character " + std::to_string(at) + " is the byte 0x" +
+           HexByte(byte, HexCase::kUpper) + ", which would split the upload file's records.")
       .Add(kCrLf2)
       .Add(kCannotComplete)
       .Nul();

@@ -1,8 +1,8 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "display/displays.h"
+#include "common/chars/spellings.h"
 #include "common/terminal/quiet_write.h"
 #include "layout/latin1_text.h"
 
@@ -11,22 +11,7 @@ namespace {
 
 void AppendJsonString(std::string* out, std::string_view s) {
   *out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': *out += "\\\""; break;
-      case '\\': *out += "\\\\"; break;
-      case '\r': *out += "\\r"; break;
-      case '\n': *out += "\\n"; break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04X", c);  // Latin-1
-          *out += esc;
-        } else {
-          *out += char(c);
-        }
-    }
-  }
+  AppendEscaped(out, s, kRecordJsonSpelling);
   *out += '"';
 }
 

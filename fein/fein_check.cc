@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/chars/ascii.h"
 #include "display/messages.h"
 #include "layout/fein_record.h"
 #include "layout/paths.h"
@@ -60,9 +61,7 @@ bool IsProvider(const SettingsRecord& s, const char* record) {
   char key[fein_record::kFtpId.width];
   static_assert(settings::kProviderFtpId.width == fein_record::kFtpId.width);
   std::memcpy(key, ProviderFtpId(s).data(), sizeof key);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
+  MakeAsciiUpper(key);
   // The table's IDs are compared as stored: lower case there never matches.
   return std::memcmp(key, record + fein_record::kFtpId.offset, sizeof key) == 0;
 }

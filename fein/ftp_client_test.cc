@@ -316,6 +316,20 @@ TEST(FtpFetch, CaFileThatCannotBeRead) {
   EXPECT_EQ(server.Commands(), "");
 }
 
+// The name comes from the environment: its control characters are shown as
+// '?', never obeyed where the failure's text is shown.
+TEST(FtpFetch, CaFileNameIsShownWithoutItsControlCharacters) {
+  ScratchFolder folder;
+  const std::string local = folder.path() + "/FEINTBL.FLE";
+  WriteFile(local, kOldTable);
+  ScopedEnv ca("VQRVFY_CA_FILE", folder.path() + "/no\x1b[2J\tsuch\x7f.pem\r");
+  int32_t session = OpenSession("ftp://127.0.0.1:1/", kUser, kPassword, 1);
+  Outcome o = Fetch(session, local);
+  CloseSession(session);
+  ExpectFailed(o, local, (folder.path() + "/no?[2J?such?.pem? (VQRVFY_CA_FILE)").c_str(),
+               kPassword);
+}
+
 TEST(FtpFetch, TableLargerThanTheLimit) {
   ScratchFolder folder;
   ShortLimits limits(10, 10);

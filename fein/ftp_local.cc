@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/chars/ascii.h"
 #include "fein/ftp_limits.h"
 
 namespace vqrvfy {
@@ -14,10 +15,7 @@ void Wipe(std::string* s) {
 
 bool HoldsPassword(std::string_view reply, const std::string& password) {
   if (password.empty()) return false;
-  auto same_letter = [](char a, char b) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-    return upper(a) == upper(b);
-  };
+  auto same_letter = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
   std::string reversed(password.rbegin(), password.rend());
   bool held = false;
   for (const std::string* p : {&password, static_cast<const std::string*>(&reversed)}) {

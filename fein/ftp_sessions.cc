@@ -12,6 +12,7 @@
 #include <mutex>
 #endif
 
+#include "common/chars/ascii.h"
 #include "fein/ftp_client.h"
 #include "fein/ftp_local.h"
 #include "vqrvfy.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fein/ftp_sessions.h"
+#include "common/chars/spellings.h"
 #include "fein/ftp_limits.h"
 #include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
@@ -103,39 +104,16 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
   std::string& reply = t->last_reply;
   reply = t->last_reply_withheld ? "" : std::string(line);
   if (reply.size() > 200) reply.resize(200);
-  for (char& c : reply) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // a NUL would cut it
-  }
+  reply = Escaped(reply, kServerReplySpelling);
   return 0;
 }
 
 // Every percent-encoded but the unreserved characters, so that the name
 // reaches the server exactly as given, quotes included.
-std::string EscapeName(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-        (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-        c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EscapeName(const std::string& name) { return Escaped(name, kUrlNameSpelling); }
 
 // A name from the environment, as it may be shown to the operator.
-std::string Printable(const std::string& s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return out;
-}
+std::string Printable(const std::string& s) { return Escaped(s, kEnvironmentNameSpelling); }
 
 // Trusts the certificates of VQRVFY_CA_FILE on top of the system's: libcurl
 // takes only one CA file, so both go in as one block.

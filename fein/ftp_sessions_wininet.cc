@@ -21,6 +21,7 @@
 #include <string>
 
 #include "fein/ftp_sessions.h"
+#include "common/chars/spellings.h"
 #include "fein/ftp_limits.h"
 #include "fein/ftp_local.h"
 #include "fein/ftp_url.h"
@@ -93,10 +94,7 @@ Reply ServerReply(const std::string& password) {
     return reply;
   }
   if (text.size() > 200) text.resize(200);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
-  reply.text = text;
+  reply.text = Escaped(text, kServerReplySpelling);
   return reply;
 }
 

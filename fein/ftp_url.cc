@@ -2,36 +2,16 @@
 
 #include <cstring>
 
+#include "common/chars/ascii.h"
 #include "layout/digits.h"
 
 namespace vqrvfy {
 namespace {
 
 bool TakePrefix(std::string_view* s, std::string_view prefix) {
-  if (s->size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = (*s)[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
+  if (!StartsWithNoCase(*s, prefix)) return false;
   s->remove_prefix(prefix.size());
   return true;
-}
-
-bool IsAlnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9');
-}
-
-bool IsControl(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // A URL path ("/" or "/a/b/"), percent-escapes decoded into *decoded. Only
@@ -46,9 +26,9 @@ bool DecodePath(std::string_view path, std::string* decoded) {
       int hi = HexValue(path[i + 1]), lo = HexValue(path[i + 2]);
       if (hi < 0 || lo < 0) return false;
       c = char(hi * 16 + lo);
-      if (IsControl(c)) return false;
+      if (IsAsciiControl(static_cast<unsigned char>(c))) return false;
       i += 2;
-    } else if (!IsAlnum(c) && !std::strchr("-._~!$&'()*+,;=:@/", c)) {
+    } else if (!IsAsciiAlnum(c) && !std::strchr("-._~!$&'()*+,;=:@/", c)) {
       return false;
     }
     *decoded += c;
@@ -84,19 +64,12 @@ bool ValidAuthority(std::string_view a) {
   }
   if (host.empty()) return false;
   for (char c : host) {
-    if (!IsAlnum(c) && c != '-' && c != '.' && c != '_') return false;
+    if (!IsAsciiAlnum(c) && c != '-' && c != '.' && c != '_') return false;
   }
   return true;
 }
 
 }  // namespace
-
-bool HasControlCharacter(std::string_view s) {
-  for (char c : s) {
-    if (IsControl(c)) return true;
-  }
-  return false;
-}
 
 bool ParseFtpUrl(std::string_view url, FtpTarget* target) {
   if (HasControlCharacter(url)) return false;

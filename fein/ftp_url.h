@@ -32,10 +32,6 @@ struct FtpTarget {
 // (raw or escaped).
 bool ParseFtpUrl(std::string_view url, FtpTarget* target);
 
-// True when s holds a byte below 0x20 or 0x7F: in a URL, user or password
-// such a byte would end an FTP command early and start another.
-bool HasControlCharacter(std::string_view s);
-
 // The server as an operator may be shown it, from the parts alone (so never
 // with a user or password): scheme://host[:port]/dir/ with the path
 // decoded, an IPv6 host in brackets; for file:// the folder, as

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/chars/ascii.h"
+
 namespace vqrvfy {
 
 // A field of a byte layout: its offset and width.
@@ -88,8 +90,7 @@ inline bool IsBlankField(const char* p, size_t n) {
 // there is none.
 inline size_t FindControlByte(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if ((c < 0x20 && c != 0) || c == 0x7F) return i;
+    if (p[i] != '\0' && IsAsciiControl(static_cast<unsigned char>(p[i]))) return i;
   }
   return std::string_view::npos;
 }

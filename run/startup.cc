@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/chars/ascii.h"
 #include "display/messages.h"
 #include "recfile/replacement.h"
 #include "run/folder_lock.h"
@@ -86,11 +87,7 @@ size_t Run::ReadCurrentDirectory() {
   size_t n = dir.size() < kPathFieldWidth ? dir.size() : kPathFieldWidth;
   std::memcpy(field.data(), dir.data(), n);
   if (n < kPathFieldWidth) field[n] = '\0';
-  if (services_.platform->UppercaseDirectory()) {
-    for (char& c : field) {
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-  }
+  if (services_.platform->UppercaseDirectory()) MakeAsciiUpper(field);
   return dir.size();
 }
 

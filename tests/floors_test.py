@@ -2,18 +2,25 @@
 """The source tree's floors: no file reaches, by its includes or by the
 includes of what it includes, a room it may not use.
 
-The module, from the bottom: the public header (include/); layout; platform;
-recfile; failure (every way a run fails, as the value each step returns: it
-stands on recfile for the file status it carries, and display, verify, fein
-and run speak it); settings and display; verify and fein (side by side,
-neither includes the other); run. The shared floor common/ holds what the module's
-neighbours share: common/text (text from outside on its way to a terminal or
-JSON) stands on layout; common/terminal (one terminal layer: what the
-library's displays and the command's own write to the operator's terminal
-with) stands on layout too, below display/ and cli/, which both use it. inspect/ stands on common/text and layout. The
-command in cli/ sits beside the module, not on it: it uses the public header,
-layout, common/ and inspect/, and of the module's own rooms only the facades
-named in MAY_ALSO_USE. Tests (the folders below and every *_test file beside its
+At the very bottom, common/chars: how characters are spelled (the one
+escaper and its spellings, ASCII case and hex digits, UTF-8 sequences). It
+reaches nothing, so that every room may use it: the module's terminal, log
+and record displays, its FTP texts and URLs, the command and inspect all
+escape alike. The module, from there up: the public header (include/);
+layout; platform; recfile; failure (every way a run fails, as the value each
+step returns: it stands on recfile for the file status it carries, and
+display, verify, fein and run speak it); settings and display; verify and
+fein (side by side, neither includes the other); run. The shared floor
+common/ holds what the module's neighbours share: common/text (text from
+outside on its way to a terminal or JSON, with the JSON library, which the
+module does not link) stands on layout and common/chars, and no room of the
+module uses it; common/terminal (one terminal layer: what the library's
+displays and the command's own write to the operator's terminal with) stands
+on layout and common/chars, below display/ and cli/, which both use it.
+inspect/ stands on common/text and layout. The command in cli/ sits beside
+the module, not on it: it uses the public header, layout, common/ and
+inspect/, and of the module's own rooms only the facades named in
+MAY_ALSO_USE. Tests (the folders below and every *_test file beside its
 code), fuzz targets, benches and examples stand above everything.
 Every folder that holds sources must have its floor here.
 """
@@ -26,25 +33,28 @@ import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 MODULE_BELOW_RUN = {"verify", "fein", "display", "settings", "failure", "recfile",
-                    "platform", "layout", "include"}
+                    "platform", "layout", "include", "common/chars", "common/terminal"}
 # Each room and the rooms it may reach.
 MAY_USE = {
+    "common/chars": set(),
     "include": set(),
-    "layout": {"include"},
-    "common/text": {"layout", "include"},
-    "common/terminal": {"layout", "include"},
-    "platform": {"layout", "include"},
-    "recfile": {"platform", "layout", "include"},
-    "settings": {"recfile", "platform", "layout", "include"},
-    "failure": {"recfile", "platform", "layout", "include"},
-    "display": {"failure", "recfile", "platform", "common/terminal", "layout", "include"},
+    "layout": {"include", "common/chars"},
+    "common/text": {"layout", "include", "common/chars"},
+    "common/terminal": {"layout", "include", "common/chars"},
+    "platform": {"layout", "include", "common/chars"},
+    "recfile": {"platform", "layout", "include", "common/chars"},
+    "settings": {"recfile", "platform", "layout", "include", "common/chars"},
+    "failure": {"recfile", "platform", "layout", "include", "common/chars"},
+    "display": {"failure", "recfile", "platform", "common/terminal", "layout", "include",
+                "common/chars"},
     "verify": {"display", "settings", "failure", "recfile", "platform", "layout",
-               "include"},
+               "include", "common/chars"},
     "fein": {"display", "settings", "failure", "recfile", "platform", "layout",
-             "include"},
+             "include", "common/chars"},
     "run": MODULE_BELOW_RUN,
-    "inspect": {"common/text", "layout", "include"},
-    "cli": {"inspect", "common/text", "common/terminal", "layout", "include"},
+    "inspect": {"common/text", "layout", "include", "common/chars"},
+    "cli": {"inspect", "common/text", "common/terminal", "layout", "include",
+            "common/chars"},
 }
 # Single files a room may reach although their room is not its to use: the
 # facades through which the command reads and writes FTPQDA.CFG, and the
@@ -134,7 +144,8 @@ class Floors(unittest.TestCase):
     def test_every_room_is_seen(self):
         rooms = {room_of(f) for f in source_files(ROOT) if f.split("/")[0] not in ABOVE}
         self.assertEqual(rooms - set(MAY_USE), set())
-        self.assertTrue({"cli", "inspect", "common/text", "common/terminal", "run"} <= rooms)
+        self.assertTrue({"cli", "inspect", "common/text", "common/terminal", "common/chars",
+                         "run"} <= rooms)
 
     def test_a_wrong_include_is_seen_however_deep(self):
         # A tree of three rooms: low, mid (on low) and top (on mid only).

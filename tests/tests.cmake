@@ -21,6 +21,12 @@ target_link_libraries(vqrvfy_unit_tests PRIVATE vqrvfy_core vqrvfy_memory_platfo
                       GTest::gtest_main)
 gtest_discover_tests(vqrvfy_unit_tests DISCOVERY_TIMEOUT 30)
 
+# The escaper's spellings, ASCII and UTF-8 (common/chars), on their own.
+add_executable(vqrvfy_chars_tests common/chars/escape_test.cc common/chars/ascii_test.cc
+               common/chars/utf8_test.cc)
+target_link_libraries(vqrvfy_chars_tests PRIVATE vqrvfy_chars GTest::gtest_main)
+gtest_discover_tests(vqrvfy_chars_tests DISCOVERY_TIMEOUT 30)
+
 # The platform layer's contract, held by the real platform and the in-memory
 # one alike, and the in-memory one's own helpers.
 add_executable(vqrvfy_platform_tests

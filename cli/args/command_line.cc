@@ -4,7 +4,7 @@
 
 #include "cli/args/options.h"
 #include "cli/settings/settings_fields.h"
-#include "common/text/text.h"
+#include "common/chars/ascii.h"
 
 namespace vqrvfy::cli {
 
@@ -28,8 +28,7 @@ constexpr char kNoSecrets[] =
     "prompt";
 
 bool LooksLikeSecret(std::string_view name) {
-  std::string n(name);
-  for (char& c : n) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string n = AsciiLower(name);
   for (const char* word : {"pass", "pwd", "secret", "token", "credential"}) {
     if (n.find(word) != std::string::npos) return true;
   }

@@ -3,6 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include "common/chars/ascii.h"
+
 namespace vqrvfy::cli {
 
 void Sha256::FreeContext::operator()(EVP_MD_CTX* context) const {
@@ -41,11 +43,8 @@ Error Sha256::Finish(std::string* hex) {
     error_ = "SHA-256: libcrypto gave a digest of " + std::to_string(length) + " bytes";
   }
   if (error_) return error_;
-  static const char kHex[] = "0123456789abcdef";
-  for (unsigned int i = 0; i < length; ++i) {
-    *hex += kHex[digest[i] >> 4];
-    *hex += kHex[digest[i] & 15];
-  }
+  *hex = HexBytes(std::string_view(reinterpret_cast<const char*>(digest), length),
+                  HexCase::kLower);
   return std::nullopt;
 }
 

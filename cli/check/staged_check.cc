@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/chars/ascii.h"
 #include "layout/data_records.h"
 #include "layout/digits.h"
 #include "layout/fein_record.h"
@@ -359,7 +360,7 @@ SettingsRecord ExpectedStamps(const SettingsRecord& settings,
   std::string id(FieldOf(settings, settings::kProviderFtpId));
   // As the module: a blank ID names nobody.
   if (IsBlankField(id.data(), id.size())) return expected;
-  for (char& c : id) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  MakeAsciiUpper(id);
   std::unique_ptr<std::istream> table = OpenLarge(fein_table, 1 << 16);
   std::string line;
   while (std::getline(*table, line)) {

@@ -9,6 +9,7 @@
 
 #include "cli/args/command_line.h"
 #include "cli/files/regular_file.h"
+#include "common/chars/ascii.h"
 #include "common/text/text.h"
 #include "platform/error.h"
 

@@ -4,39 +4,17 @@
 
 #include <cstring>
 
+#include "common/chars/ascii.h"
+#include "common/chars/spellings.h"
 #include "platform/error.h"
 
 namespace vqrvfy::cli {
 namespace {
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // A folder path as the path of a file:// URL: bytes a URL path may not
 // hold are percent-escaped.
 std::string FileUrl(const std::string& folder) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : folder) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                 (c >= '0' && c <= '9') ||
-                 (c != 0 && std::strchr("-._~!$&'()*+,;=:@/", c) != nullptr);
-    if (plain) {
-      url += char(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
+  std::string url = "file://" + Escaped(folder, kFileUrlSpelling);
   if (url.back() != '/') url += '/';
   return url;
 }

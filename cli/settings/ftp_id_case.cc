@@ -1,5 +1,7 @@
 #include "cli/settings/ftp_id_case.h"
 
+#include "common/chars/ascii.h"
+
 namespace vqrvfy::cli {
 namespace {
 
@@ -24,14 +26,8 @@ std::optional<std::string> FtpIdCaseNote(const SettingsRecord& settings,
   const Field f = settings::kProviderFtpId;
   std::string_view stored(settings.data() + f.offset, f.width);
   stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
-  std::string upper(stored);
-  bool lower = false;
-  for (char& c : upper) {
-    if (c < 'a' || c > 'z') continue;
-    lower = true;
-    c = char(c - 'a' + 'A');
-  }
-  if (!lower) return std::nullopt;
+  const std::string upper = AsciiUpper(stored);
+  if (upper == stored) return std::nullopt;  // no lower-case letter
   std::string id(stored);
   std::string matched = in_table ? "the FEIN table's '" + upper + "'"
                                  : "the FEIN table's IDs in upper case ('" +

@@ -2,28 +2,14 @@
 
 #include <cstdlib>
 
+#include "common/chars/spellings.h"
+#include "common/chars/utf8.h"
 #include "common/terminal/screen_text.h"
-#include "common/text/text.h"
-#include "layout/latin1_text.h"
 
 namespace vqrvfy::cli {
 
 std::string OperatorText(std::string_view text, bool utf8) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    size_t n = Utf8Length(text, i);
-    bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (n == 0 || c1 || IsControlByte(c, true) || (c >= 0x80 && !utf8)) {
-      size_t bytes = n == 0 ? 1 : n;
-      for (size_t k = 0; k < bytes; ++k) out += EscapedByte(static_cast<unsigned char>(text[i + k]));
-      i += bytes;
-      continue;
-    }
-    out.append(text.substr(i, n));
-    i += n;
-  }
-  return out;
+  return Escaped(text, utf8 ? kOperatorSpelling : kOperatorAsciiSpelling);
 }
 
 std::string CutColumns(std::string_view shown, size_t width) {

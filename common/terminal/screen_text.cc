@@ -1,22 +1,24 @@
 #include "common/terminal/screen_text.h"
 
+#include "common/chars/ascii.h"
+#include "common/chars/spellings.h"
 #include "layout/field.h"
-#include "layout/latin1_text.h"
 
 namespace vqrvfy {
 
 std::string ForTerminal(std::string_view text, bool utf8, size_t width, bool pad) {
   std::string out;
   size_t cols = 0;
-  for (unsigned char c : text) {
+  for (char byte : text) {
     if (cols == width) break;
-    if (IsControlByte(c, true)) {
-      std::string escaped = EscapedByte(c);
+    std::string escaped = Escaped(std::string_view(&byte, 1), kTerminalByteSpelling);
+    if (escaped.size() > 1) {
       if (cols + escaped.size() > width) break;
       out += escaped;
       cols += escaped.size();
       continue;
     }
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x80 && utf8) {
       out += char(0xC0 | (c >> 6));
       out += char(0x80 | (c & 0x3F));
@@ -48,8 +50,7 @@ bool IsUtf8Locale(std::string_view lc_all, std::string_view lc_ctype,
                   std::string_view lang) {
   for (std::string_view value : {lc_all, lc_ctype, lang}) {
     if (value.empty()) continue;
-    std::string s(value);
-    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const std::string s = AsciiUpper(value);
     return s.find("UTF-8") != std::string::npos || s.find("UTF8") != std::string::npos;
   }
   return false;

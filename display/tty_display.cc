@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "common/terminal/bar.h"
+#include "common/terminal/drawer_thread.h"
 #include "common/terminal/framed_box.h"
 #include "common/terminal/live_lines.h"
 #include "common/terminal/screen_text.h"
@@ -198,10 +199,7 @@ class TtyDisplay final : public Display {
   }
 
   void DrawerLoop() {
-    // The host's signals are handled on the host's own threads.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    LeaveSignalsToOtherThreads();
     std::unique_lock<std::mutex> lock(mu_);
     while (!stop_) {
       if (fetch_) {

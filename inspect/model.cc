@@ -39,4 +39,16 @@ void Model::StopUnread(FileKind kind, uint64_t record, std::string_view status) 
   Stop(Reason::kUnreadable, ReadFailedMessage(kind, record, status));
 }
 
+Prediction Model::CompareCounts(char code, Reason reason, std::string differ_message) {
+  if (p_.trailer_record_count != EightDigits(p_.record_count)) {
+    const bool dialog = !differ_message.empty();
+    Stop(Reason::kCountsDiffer, std::move(differ_message), dialog);
+    return p_;
+  }
+  done_ = true;
+  p_.result_code = code;
+  p_.reason = reason;
+  return p_;
+}
+
 }  // namespace vqrvfy::inspect

@@ -37,6 +37,10 @@ class Model {
   void Stop(Reason reason, std::string message, bool dialog = true);
   // Ends the run on a record the reader refused.
   void StopUnread(FileKind kind, uint64_t record, std::string_view status);
+  // The end of a run read to the last record: TrailerRecordCount against
+  // RecordCount, then the result `code` for `reason`, or 'E' with
+  // `differ_message` (no dialog where it is empty).
+  Prediction CompareCounts(char code, Reason reason, std::string differ_message);
 
   Prediction p_;
   bool done_ = false;

@@ -46,14 +46,8 @@ void ResultModel::AddTrailerCount(std::string_view count) {
 Prediction ResultModel::End() {
   if (!done_ && p_.record_count == 0) StopUnread(kKind, 1, "10");
   if (done_) return p_;
-  if (p_.trailer_record_count != EightDigits(p_.record_count)) {
-    Stop(Reason::kCountsDiffer, "", false);
-    return p_;
-  }
-  done_ = true;
-  p_.result_code = ' ';
-  p_.reason = Reason::kCounted;
-  return p_;
+  // A result file's counts that differ show no dialog.
+  return CompareCounts(' ', Reason::kCounted, "");
 }
 
 }  // namespace

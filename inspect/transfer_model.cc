@@ -66,14 +66,7 @@ Prediction TransferModel::End() {
     p_.trailer_generated = true;
     p_.trailer_record_count = EightDigits(p_.record_count);
   }
-  if (p_.trailer_record_count != EightDigits(p_.record_count)) {
-    Stop(Reason::kCountsDiffer, CountsDifferMessage());
-    return p_;
-  }
-  done_ = true;
-  p_.result_code = 'U';
-  p_.reason = Reason::kVerified;
-  return p_;
+  return CompareCounts('U', Reason::kVerified, CountsDifferMessage());
 }
 
 }  // namespace

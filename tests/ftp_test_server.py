@@ -31,34 +31,9 @@ from pyftpdlib.servers import FTPServer
 FOREVER = 3600  # the test stops the server long before this
 
 
-class HalfThenMisbehave:
-    """Producer that sends the first half of a file itself, then drops or
-    stalls. The half goes out with a blocking send so that it has surely
-    reached the client before the misbehaviour starts."""
-
-    def __init__(self, handler, producer, action):
-        self.handler = handler
-        self.data = b''
-        while True:
-            chunk = producer.more()
-            if not chunk:
-                break
-            self.data += bytes(chunk)
-        self.action = action
-
-    def more(self):
-        channel = self.handler.data_channel
-        channel.socket.setblocking(True)
-        channel.socket.sendall(self.data[:len(self.data) // 2])
-        if self.action == 'drop':
-            self.handler.close()
-            return b''
-        time.sleep(FOREVER)
-        return b''
-
-
-class Trickle:
-    """Producer that sends the file a byte at a time, 0.4 s apart."""
+class Misbehaving:
+    """Producer that sends a file itself, over a blocking data socket, in a
+    way of its own (send): the whole file is read from the producer first."""
 
     def __init__(self, handler, producer):
         self.handler = handler
@@ -70,12 +45,35 @@ class Trickle:
             self.data += bytes(chunk)
 
     def more(self):
-        channel = self.handler.data_channel
-        channel.socket.setblocking(True)
-        for i in range(len(self.data)):
-            channel.socket.sendall(self.data[i:i + 1])
-            time.sleep(0.4)
+        socket = self.handler.data_channel.socket
+        socket.setblocking(True)
+        self.send(socket)
         return b''
+
+
+class HalfThenMisbehave(Misbehaving):
+    """Sends the first half of the file, then drops or stalls. The half has
+    surely reached the client before the misbehaviour starts."""
+
+    def __init__(self, handler, producer, action):
+        super().__init__(handler, producer)
+        self.action = action
+
+    def send(self, socket):
+        socket.sendall(self.data[:len(self.data) // 2])
+        if self.action == 'drop':
+            self.handler.close()
+            return
+        time.sleep(FOREVER)
+
+
+class Trickle(Misbehaving):
+    """Sends the file a byte at a time, 0.4 s apart."""
+
+    def send(self, socket):
+        for i in range(len(self.data)):
+            socket.sendall(self.data[i:i + 1])
+            time.sleep(0.4)
 
 
 def make_handler(args):

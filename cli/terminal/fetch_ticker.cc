@@ -5,6 +5,7 @@
 
 #include "cli/terminal/progress_format.h"
 #include "cli/terminal/terminal_text.h"
+#include "common/terminal/drawer_thread.h"
 #include "common/terminal/screen_text.h"
 
 namespace vqrvfy::cli {
@@ -39,10 +40,7 @@ void FetchTicker::DrawLocked() {
 
 // Redraws the line as each whole second passes.
 void FetchTicker::TickLoop() {
-  // Signals are the command's main thread's to handle.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  LeaveSignalsToOtherThreads();
   std::unique_lock<std::mutex> lock(mu_);
   while (!stop_) {
     auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - since_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/terminal/terminal_text.h"
+#include "common/terminal/drawer_thread.h"
 #include "common/terminal/screen_text.h"
 
 namespace vqrvfy::cli {
@@ -76,10 +77,7 @@ void TerminalProgress::StartDrawerLocked() {
 }
 
 void TerminalProgress::DrawerLoop() {
-  // Signals are the command's main thread's to handle.
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  LeaveSignalsToOtherThreads();
   std::unique_lock<std::mutex> lock(mu_);
   while (!stop_) {
     if (!pending_) {

@@ -1638,6 +1638,15 @@ class PasswordSourcesTest(unittest.TestCase):
                                 env={"VQRVFY_FTP_PASSWORD": self.PASSWORD})
         self.assertEqual(done.returncode, 0, out)
         self.assertEqual(out["server"], self.url)
+        # This server refuses AUTH TLS: the password went in the clear, and
+        # the operator is told, with the way to refuse such a server.
+        self.assertEqual((out["login_tls"], out["password_in_clear"]), (False, True))
+        self.assertTrue([n for n in out["notes"]
+                         if "password went to it in the clear" in n and "--require-tls" in n],
+                        out["notes"])
+        text = self.ws.run("verify", "--server", self.url, "--user", self.USER, self.name,
+                           env={"VQRVFY_FTP_PASSWORD": self.PASSWORD}).stdout.decode()
+        self.assertIn("Note: the server refused TLS (AUTH TLS), so the password went", text)
 
     def test_login_and_password_from_netrc(self):
         self.write_netrc(self.PASSWORD)

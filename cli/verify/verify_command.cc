@@ -204,7 +204,18 @@ void CallModule(const VerifyOptions& o, const InputFile& input, int32_t session,
   // Asked at once: the next call would replace it.
   report->failure.size = sizeof report->failure;
   VqrvfyLastFailure(&report->failure);
-  if (transfer) FtpCloseSession(session);
+  if (transfer) {
+    const int32_t login = FtpSessionLogin(session);
+    report->login_tls = login > 0 && (login & VQRVFY_FTP_LOGIN_TLS);
+    report->password_in_clear = login > 0 && (login & VQRVFY_FTP_LOGIN_PASSWORD_IN_CLEAR);
+    if (report->password_in_clear) {
+      report->notes.push_back(
+          "the server refused TLS (AUTH TLS), so the password went to it in the clear, "
+          "where anyone on the way may read it; with --require-tls the command refuses "
+          "such a server before any password is sent");
+    }
+    FtpCloseSession(session);
+  }
   report->call = ReadBlocks(*blocks);
   report->messages = dialogs.messages();
   report->messages_boxed = dialogs.boxed();

@@ -76,6 +76,8 @@ Json ReportJson(const VerifyReport& o) {
   j["file_type"] = JsonText(std::string(1, o.file_type));
   j["working_folder"] = JsonText(o.work_dir);
   j["server"] = TextOrNull(o.server);
+  j["login_tls"] = o.login_tls;
+  j["password_in_clear"] = o.password_in_clear;
   j["upload_file"] = TextOrNull(o.upload_path);
   j["summary"] = JsonArray(o.call.summary);
   // The summary says "submitted" even on a run that failed: only a result

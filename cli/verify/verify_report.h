@@ -19,6 +19,10 @@ struct VerifyReport {
   char file_type = '1';
   std::string work_dir;
   std::string server;     // the session URL; empty when none was opened
+  // The fetch logged in over TLS; the server refused AUTH TLS and the
+  // password went to it in the clear (FtpSessionLogin).
+  bool login_tls = false;
+  bool password_in_clear = false;
   CallOutcome call;
   std::string upload_path;             // where the module staged the file
   std::vector<std::string> messages;   // error dialogs the operator saw

@@ -24,9 +24,10 @@ void AppendKey(std::string* out, const char* key, std::string_view value) {
 
 class RecordDisplay final : public Display {
  public:
-  explicit RecordDisplay(const std::string& path)
-      : path_(path), fd_(OpenForAppend(path)) {
-    if (fd_ < 0) GiveUp(std::strerror(errno));
+  explicit RecordDisplay(const std::string& path) : path_(path) {
+    std::string why;
+    fd_ = OpenForAppend(path, &why);
+    if (fd_ < 0) GiveUp(why);
   }
   ~RecordDisplay() override {
     if (fd_ >= 0) CloseQuietly(fd_);

@@ -385,6 +385,44 @@ class DialogsTest(unittest.TestCase):
         self.assertEqual(last["message"], out["errors"][0])
 
     def test_a_record_file_that_cannot_be_written_is_said(self):
+        # A record path never blocks a run nor swallows its dialogs: what is
+        # no regular file is refused with the notice, the dialogs go to
+        # stderr instead; a regular file gets every GS call.
+        fifo = os.path.join(self.ws.root, "fifo")
+        os.mkfifo(fifo)
+        read_fifo = os.path.join(self.ws.root, "read-fifo")
+        os.mkfifo(read_fifo)
+        cases = [  # name, record path, refused
+            ("a missing folder", os.path.join(self.ws.root, "no-such-folder", "d.jsonl"), True),
+            ("a FIFO nobody reads", fifo, True),
+            ("a FIFO someone reads", read_fifo, True),
+            ("a device", "/dev/null", True),
+            ("a folder", self.ws.root, True),
+            ("a regular file", os.path.join(self.ws.root, "d.jsonl"), False),
+        ]
+        big = self.ws.write("BIG.TRN", transfer_file(3000))
+        for case, record, refused in cases:
+            with self.subTest(case):
+                reader = None
+                if record == read_fifo:
+                    reader = subprocess.Popen(["cat", read_fifo], stdout=subprocess.DEVNULL)
+                try:
+                    done, out = self.verify(big, {"VQRVFY_DISPLAY": "record:" + record})
+                finally:
+                    if reader:
+                        reader.kill()
+                        reader.wait()
+                self.assertEqual(out["result"], "U", done.stderr)
+                said = ("The dialog record " + record + " cannot be written").encode()
+                if refused:
+                    self.assertIn(said, done.stderr)
+                    continue
+                self.assertNotIn(said, done.stderr)
+                with open(record, encoding="latin-1") as f:
+                    panels = [json.loads(line)["panel"] for line in f]
+                # One refresh every ten records and the last one, besides
+                # the command's FETCH notice, which no record holds.
+                self.assertEqual(panels, ["TRANSDLG"] * (3002 // 10 + 1))
         name = self.ws.write("EMPTY.TRN", [])
         record = os.path.join(self.ws.root, "no-such-folder", "dialogs.jsonl")
         done, out = self.verify(name, {"VQRVFY_DISPLAY": "record:" + record})

@@ -10,12 +10,14 @@
 
 namespace vqrvfy {
 
-// Opens path for appending, created when missing: every write lands at the
-// end of the file as it is then (O_APPEND), nothing is truncated. -1 when it
-// cannot be opened. On POSIX it is opened for reading too, so a pipe always
-// has a reader and a write to it never raises SIGPIPE. Defined with WriteQuietly for each OS
-// (quiet_write_posix.cc, quiet_write_windows.cc).
-int OpenForAppend(const std::string& path);
+// Opens the regular file at path for appending, created when missing: every
+// write lands at the end of the file as it is then (O_APPEND), nothing is
+// truncated. -1, with the reason in *why, when it cannot be opened or is no
+// regular file: a FIFO nobody reads, or a device, could block every write
+// or swallow the lines, and is never waited on (the open does not block
+// either). Defined with WriteQuietly for each OS (quiet_write_posix.cc,
+// quiet_write_windows.cc).
+int OpenForAppend(const std::string& path, std::string* why);
 void CloseQuietly(int fd);
 
 // Writes all of text to a descriptor from OpenForAppend, one system call per

@@ -2,17 +2,32 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "common/terminal/quiet_write.h"
 
 namespace vqrvfy {
 
-int OpenForAppend(const std::string& path) {
-  return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+int OpenForAppend(const std::string& path, std::string* why) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);
+  if (fd < 0) {
+    // A FIFO that nobody reads refuses a non-blocking writer (ENXIO).
+    *why = errno == ENXIO ? "not a regular file (a FIFO that nobody reads)" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *why = S_ISFIFO(st.st_mode) ? "not a regular file (a FIFO)" : "not a regular file";
+    return -1;
+  }
+  return fd;
 }
 
 bool WriteAppended(int fd, std::string_view text) {

@@ -44,8 +44,9 @@ TEST(QuietWriteTest, AppendsKeepWhatTheFileHeld) {
   ASSERT_GE(made, 0);
   ASSERT_EQ(::write(made, "kept\n", 5), 5);
   ::close(made);
-  int fd = OpenForAppend(path);
-  ASSERT_GE(fd, 0);
+  std::string why;
+  int fd = OpenForAppend(path, &why);
+  ASSERT_GE(fd, 0) << why;
   EXPECT_TRUE(WriteAppended(fd, "one\n"));
   EXPECT_TRUE(WriteQuietly(fd, "two\n"));
   CloseQuietly(fd);

@@ -5,14 +5,27 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/terminal/quiet_write.h"
 
 namespace vqrvfy {
 
-int OpenForAppend(const std::string& path) {
-  return ::_open(path.c_str(),
-                 _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+int OpenForAppend(const std::string& path, std::string* why) {
+  int fd = ::_open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return -1;
+  }
+  struct _stat64 st;
+  if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    ::_close(fd);
+    *why = "not a regular file";
+    return -1;
+  }
+  return fd;
 }
 
 void CloseQuietly(int fd) { ::_close(fd); }

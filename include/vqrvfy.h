@@ -73,7 +73,12 @@
 extern "C" {
 #endif
 
-/* Sizes of the three blocks that VQRVFY takes. */
+/* Sizes of the three blocks that VQRVFY takes.
+ * ReportText: the host's text, ended by a NUL, to which the module appends
+ * one summary line (60 characters and CR LF) per trailer, cut where the
+ * block ends. When the lines fill the block, no NUL remains: read it with a
+ * bound of VQRVFY_REPORT_TEXT_SIZE bytes (strnlen, memchr), never as a
+ * plain C string. */
 #define VQRVFY_TRANSFER_CONTROL_SIZE 989
 #define VQRVFY_HOST_STATUS_SIZE 34
 #define VQRVFY_REPORT_TEXT_SIZE 5000

@@ -314,6 +314,25 @@ class VerdictTest(unittest.TestCase):
                     self.assertNotIn("Too many levels", err)
                     self.assertNotIn("Inappropriate ioctl", err)
 
+    def test_why_points_at_what_the_counts_missed(self):
+        # A transfer file given with --result, and records after the last
+        # trailer: the Why says what inspect sees.
+        self.ws.write("DATA.TRN", transfer_file(N))
+        code, out = self.verify("--result", "DATA.TRN")
+        self.assertEqual(code, 1)
+        self.assertEqual(out["diagnosis"]["trailers_found"], 0)
+        self.assertEqual(out["diagnosis"]["looks_like"], "transfer")
+        text = "\n".join(out["diagnosis"]["text"])
+        self.assertIn("no trailer was found", text)
+        self.assertIn("without --result", text)
+        self.ws.write("AFTER.TRN", transfer_file(N) + [transfer_file(2)[1]])
+        code, out = self.verify("AFTER.TRN")
+        self.assertEqual(code, 1)
+        self.assertEqual((out["diagnosis"]["records_after_trailer"],
+                          out["diagnosis"]["first_after_trailer"]), (1, N + 3))
+        self.assertIn(f"1 record follows the last trailer, from line {N + 3}",
+                      "\n".join(out["diagnosis"]["text"]))
+
     def test_a_failed_own_check_is_never_called_ready(self):
         records = transfer_file(N)
         records[5] = records[5][:100] + "\r" + records[5][101:]

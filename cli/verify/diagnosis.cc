@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "layout/data_records.h"
 #include "layout/digits.h"
 #include "layout/field.h"
 #include "layout/file_statuses.h"
@@ -63,6 +64,24 @@ std::string Gap(const std::string& stated, uint64_t records) {
          " than the trailer states: lines were added or the trailer is wrong";
 }
 
+// A result file without a single trailer: most likely a transfer file
+// given with --result, which its lines' length tells.
+void NoResultTrailer(const Analysis& a, Diagnosis* d) {
+  d->lines.push_back("no trailer was found: no line has the type 'T' at column " +
+                     Grouped(result_record::kType.offset + 1) + ", where a result file's "
+                     "trailers carry it");
+  d->json["trailers_found"] = 0;
+  const inspect::Shape& shape = a.shape;
+  if (shape.lines > 0 && shape.longest.length == transfer_record::kLength &&
+      shape.shortest.length == transfer_record::kLength) {
+    d->lines.push_back("every line is " + Grouped(transfer_record::kLength) +
+                       " characters long, as a transfer file's records are (a result "
+                       "record has " + Grouped(result_record::kLength) +
+                       "): verify it as a transfer file, without --result");
+    d->json["looks_like"] = "transfer";
+  }
+}
+
 void CountsDiffer(const Analysis& a, bool result_file, Diagnosis* d) {
   const Counts c = CountsOf(a);
   const inspect::Trailer& t = a.structure.last_trailer;
@@ -82,6 +101,23 @@ void CountsDiffer(const Analysis& a, bool result_file, Diagnosis* d) {
   d->json["headers"] = c.headers;
   d->json["data_records"] = c.data;
   d->json["trailers"] = c.trailers;
+  const inspect::Structure& s = a.structure;
+  if (result_file && s.trailer_total == 0) NoResultTrailer(a, d);
+  if (!result_file && s.last_trailer.line > 0 && s.records_after_last_trailer > 0) {
+    // Inspect points at them; so does the Why.
+    const uint64_t from = s.last_trailer.line + 1;
+    const bool one = s.records_after_last_trailer == 1;
+    d->lines.push_back(Grouped(s.records_after_last_trailer) +
+                       (one ? " record follows" : " records follow") +
+                       " the last trailer, from line " + Grouped(from) +
+                       (one ? ": the module counts it, but the trailer above it does not; "
+                            : ": the module counts them, but the trailer above them does "
+                              "not; ") +
+                       "move the trailer to the end of the file, or remove " +
+                       (one ? "that line" : "those lines"));
+    d->json["records_after_trailer"] = s.records_after_last_trailer;
+    d->json["first_after_trailer"] = from;
+  }
 }
 
 // The record that could not be read: its line's problem in inspect's words.

@@ -81,13 +81,12 @@ void SkipPauseWhenUnattended() {
   ::setenv("VQRVFY_PAUSE_MS", "0", 1);
 }
 
-// Opens the session the FEIN check fetches through. 0 or an exit status.
-int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in,
-                const std::string& work_dir, VerifyReport* report, int32_t* session) {
+// Opens the session the FEIN check fetches through.
+std::optional<Failed> OpenSession(const VerifyOptions& o, bool json,
+                                  const std::string& invoked_in, const std::string& work_dir,
+                                  VerifyReport* report, int32_t* session) {
   Server server;
-  if (auto failed = ResolveServer(o, invoked_in, work_dir, &server)) {
-    return ReportError(*failed, json);
-  }
+  if (auto failed = ResolveServer(o, invoked_in, work_dir, &server)) return failed;
   if (server.is_default && !Exists(server.folder)) {
     report->notes.push_back(
         "no --server was given, and the default server folder " + server.folder +
@@ -100,7 +99,7 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
     // --json promises that nothing waits for a key: no prompt either.
     if (auto failed = CompleteLogin(server.host, o.user_given || !server.user.empty(),
                                     !json, &login)) {
-      return ReportError(*failed, json);
+      return failed;
     }
   }
   uint32_t flags = o.require_tls ? VQRVFY_FTP_REQUIRE_TLS : 0u;
@@ -108,25 +107,20 @@ int OpenSession(const VerifyOptions& o, bool json, const std::string& invoked_in
                             login.password.c_str(), flags);
   Wipe(&login.password);
   if (*session < 0) {
-    return ReportError(kExitFailed,
-                       "the module does not accept the server URL " + server.url,
-                       json);
+    return Failed{kExitFailed, "the module does not accept the server URL " + server.url};
   }
   report->server = server.url;
-  return kExitOk;
+  return std::nullopt;
 }
 
 // The module reads FTPQDA.CFG itself; a folder, FIFO, device or link loop
 // in its place is no settings file, and a FIFO would stall the run.
-int CheckSettingsFile(bool json, VerifyReport* report) {
+Error CheckSettingsFile(VerifyReport* report) {
   bool no_settings = false;
   Error e = NotRegularFile(report->work_dir + "/" + settings::kFileName, &no_settings);
   if (e && !no_settings) {
-    return ReportError(kExitFailed,
-                       *e + "; the module needs a settings file there (make "
-                               "one with 'vqrvfy settings init --force' once it "
-                               "is removed)",
-                       json);
+    return *e + "; the module needs a settings file there (make one with 'vqrvfy "
+                "settings init --force' once it is removed)";
   }
   LinkAtName link = LookAtLink(report->work_dir + "/" + settings::kFileName);
   if (no_settings && link.dangling) {
@@ -139,52 +133,41 @@ int CheckSettingsFile(bool json, VerifyReport* report) {
                             ", so the module ran with blank settings (make one "
                             "with 'vqrvfy settings init')");
   }
-  return kExitOk;
+  return std::nullopt;
 }
 
 // The working folder: entered, short enough for the module's paths, held
-// for a transfer run, and its FTPQDA.CFG a settings file or none. 0 or an
-// exit status.
-int PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
-                   VerifyReport* report) {
-  if (Error e = EnterWorkDir(cl.directory, invoked_in, &report->work_dir)) {
-    return ReportError(kExitFailed, *e, cl.json);
-  }
+// for a transfer run, and its FTPQDA.CFG a settings file or none.
+Error PrepareWorkDir(const CommandLine& cl, bool transfer, std::string* invoked_in,
+                     VerifyReport* report) {
+  if (Error e = EnterWorkDir(cl.directory, invoked_in, &report->work_dir)) return e;
   size_t limit = transfer ? kMaxDirForTransfer : kMaxDirOtherwise;
   if (report->work_dir.size() > limit) {
-    return ReportError(kExitFailed,
-                       "the working folder " + report->work_dir + " is " +
-                           std::to_string(report->work_dir.size()) +
-                           " characters long; the module's paths allow at most " +
-                           std::to_string(limit) +
-                           " here (use -C with a shorter folder)",
-                       cl.json);
+    return "the working folder " + report->work_dir + " is " +
+           std::to_string(report->work_dir.size()) +
+           " characters long; the module's paths allow at most " + std::to_string(limit) +
+           " here (use -C with a shorter folder)";
   }
   // The folder stays ours through the run and the check of the upload file
   // that follows it: no other run can replace the file in between.
   if (transfer) {
-    if (Error e = HoldWorkDir(report->work_dir)) {
-      return ReportError(kExitFailed, *e, cl.json);
-    }
+    if (Error e = HoldWorkDir(report->work_dir)) return e;
   }
-  return CheckSettingsFile(cl.json, report);
+  return CheckSettingsFile(report);
 }
 
 // The data file under a folder and name that fit the module's fields.
-// 0 or an exit status.
-int PrepareData(const std::string& given, const std::string& invoked_in, bool json,
-                ScratchFolder* scratch, InputFile* input, VerifyReport* report) {
+Error PrepareData(const std::string& given, const std::string& invoked_in,
+                  ScratchFolder* scratch, InputFile* input, VerifyReport* report) {
   auto make_scratch = [scratch](std::string* folder) { return scratch->Path(folder); };
-  if (Error e = PrepareInput(given, invoked_in, make_scratch, input)) {
-    return ReportError(kExitFailed, *e, json);
-  }
+  if (Error e = PrepareInput(given, invoked_in, make_scratch, input)) return e;
   if (input->linked) scratch->Add(input->folder + "/" + input->name);
   if (input->size > kMaxFileSize) {
     report->notes.push_back("the file is larger than the 8 digits of FileSize; "
                             "the module was told 99999999 bytes, so its "
                             "percentage runs behind");
   }
-  return kExitOk;
+  return std::nullopt;
 }
 
 // One call of VQRVFY, its dialogs received here; the session is closed
@@ -284,17 +267,22 @@ int RunVerify(const CommandLine& cl) {
   report.file_type = o.file_type;
   const bool transfer = !o.result_file && o.file_type == '1';
 
+  // Each step says why it cannot go on; only here does that become the
+  // command's report and exit status.
   std::string invoked_in;
-  int status = PrepareWorkDir(cl, transfer, &invoked_in, &report);
-  if (status != kExitOk) return status;
+  if (Error e = PrepareWorkDir(cl, transfer, &invoked_in, &report)) {
+    return ReportError(kExitFailed, *e, cl.json);
+  }
   ScratchFolder scratch;  // kept until the end: the module reads through it
   InputFile input;
-  status = PrepareData(o.file, invoked_in, cl.json, &scratch, &input, &report);
-  if (status != kExitOk) return status;
+  if (Error e = PrepareData(o.file, invoked_in, &scratch, &input, &report)) {
+    return ReportError(kExitFailed, *e, cl.json);
+  }
   int32_t session = 0;
   if (transfer) {
-    status = OpenSession(o, cl.json, invoked_in, report.work_dir, &report, &session);
-    if (status != kExitOk) return status;
+    if (auto failed = OpenSession(o, cl.json, invoked_in, report.work_dir, &report, &session)) {
+      return ReportError(*failed, cl.json);
+    }
   } else {
     // Each option that only the FEIN table's fetch takes is said unused.
     for (auto [given, option] : {std::pair{!o.server.empty(), "--server"},

@@ -796,7 +796,7 @@ class UsageTest(unittest.TestCase):
                 self.assertEqual(done.stdout.decode(), f"vqrvfy {expected}\n")
         done = self.ws.run("verify", "--json", "--version")
         self.assertEqual(one_json_object(self, done),
-                         {"version": expected, "exit_status": 0})
+                         {"schema_version": 1, "version": expected, "exit_status": 0})
 
 
 class SettingsTest(unittest.TestCase):
@@ -1022,7 +1022,7 @@ class JsonForScriptsTest(unittest.TestCase):
                 done = self.ws.run(*args)
                 self.assertEqual(done.returncode, 2, done.stderr)
                 out = one_json_object(self, done)
-                self.assertEqual(list(out), ["error", "exit_status"])
+                self.assertEqual(list(out), ["schema_version", "error", "exit_status"])
                 self.assertIn(words, out["error"])
                 self.assertNotIn("hunter2", done.stdout.decode())
                 self.assertNotIn("QUIT", done.stdout.decode())
@@ -1045,7 +1045,7 @@ class JsonForScriptsTest(unittest.TestCase):
                     self.assertEqual(text.stdout, b"")
                     self.assertIn(words, text.stderr.decode())
                     out = one_json_object(self, done)
-                    self.assertEqual(list(out), ["error", "exit_status"])
+                    self.assertEqual(list(out), ["schema_version", "error", "exit_status"])
                     self.assertIn(words, out["error"])
                     self.assertFalse(os.path.exists(ws.path("UPLOAD",
                                                             "ZELKIFTP.TRN")))
@@ -1183,7 +1183,7 @@ class OutputTest(unittest.TestCase):
                 self.assertEqual(proc.returncode, status, err)
                 done = subprocess.CompletedProcess([], status, out, err)
                 said = one_json_object(self, done)
-                self.assertEqual(list(said), ["error", "exit_status"])
+                self.assertEqual(list(said), ["schema_version", "error", "exit_status"])
                 self.assertEqual(said["exit_status"], status)
 
     def test_no_core_file_holds_the_password(self):

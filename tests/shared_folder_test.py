@@ -546,7 +546,8 @@ class SecondUser(unittest.TestCase):
                     os.chmod(self.ws.path("VQRVFY.LCK"), lock_mode)
                 os.chmod(d, folder_mode)
                 status, out, err = self.second_run()
-                self.assertEqual((status, out), (1, {"error": reason, "exit_status": 1}))
+                self.assertEqual((status, out), (1, {"schema_version": 1, "error": reason,
+                                                   "exit_status": 1}))
                 self.assertIn(reason, err)
                 if lock_mode is not None:  # someone else's file keeps its mode
                     self.assertEqual(self.mode("VQRVFY.LCK"), lock_mode)

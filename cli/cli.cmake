@@ -16,6 +16,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/files/regular_file.cc
   cli/files/work_dir.cc
   cli/inspect_command.cc
+  cli/output/json_output.cc
   cli/output/report.cc
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc

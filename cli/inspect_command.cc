@@ -8,6 +8,7 @@
 #include "inspect/render_json.h"
 #include "inspect/render_text.h"
 #include "cli/files/regular_file.h"
+#include "cli/output/json_output.h"
 #include "cli/output/report.h"
 
 namespace vqrvfy::cli {

@@ -10,6 +10,7 @@
 #include "cli/args/help_text.h"
 #include "cli/inspect_command.h"
 #include "cli/terminal/interrupt.h"
+#include "cli/output/json_output.h"
 #include "cli/output/report.h"
 #include "cli/settings/settings_command.h"
 #include "cli/verify/verify_command.h"

@@ -1,13 +1,17 @@
 """Helpers for the tests of the vqrvfy command: working folders with real
-settings, FEIN tables and data files, and runs of the real binary."""
+settings, FEIN tables and data files, runs of the real binary, and its JSON
+output checked against the published schemas."""
 
+import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
 VQRVFY = os.environ.get("VQRVFY_BIN", "")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 HOST_EXAMPLE = os.environ.get("VQRVFY_HOST_EXAMPLE", "")
 
 # The provider of the test folders and its line in the FEIN table.
@@ -43,6 +47,151 @@ def skip_or_fail_in_ci(reason):
         raise AssertionError(f"{reason} (CI={os.environ['CI']}: a test that "
                              "cannot run fails instead of skipping)")
     raise unittest.SkipTest(reason)
+
+
+# The schema of what each command prints with --json, in docs/schemas/; what
+# is printed before a command (--help, --version, a usage error) has its own.
+SCHEMAS = os.path.join(ROOT, "docs", "schemas")
+COMMAND_SCHEMAS = {"verify": "verify.schema.json", "inspect": "inspect.schema.json",
+                   "settings": "settings.schema.json"}
+NO_COMMAND_SCHEMA = "vqrvfy.schema.json"
+JSONSCHEMA_MISSING = ("python3-jsonschema is not installed: the JSON outputs are not "
+                      "checked against docs/schemas (apt-get install python3-jsonschema)")
+
+
+def wants_json(args):
+    """Whether the command prints JSON for these arguments: --json (or
+    --json=...) anywhere before a "--"."""
+    for a in map(os.fsdecode, args):
+        if a == "--":
+            return False
+        if a == "--json" or a.startswith("--json="):
+            return True
+    return False
+
+
+def command_word(args):
+    """The command these arguments name, read as the command line reads
+    them: the first word that is no option (-C and --directory take the next
+    argument); None when there is none."""
+    args = [os.fsdecode(a) for a in args]
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if a == "--":
+            return args[i + 1] if i + 1 < len(args) else None
+        if a in ("-C", "--directory"):
+            i += 2
+        elif len(a) >= 2 and a.startswith("-"):
+            i += 1
+        else:
+            return a
+    return None
+
+
+def schema_name(args):
+    return COMMAND_SCHEMAS.get(command_word(args), NO_COMMAND_SCHEMA)
+
+
+def load_schema(name):
+    with open(os.path.join(SCHEMAS, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+_validators = {}
+_told_missing = []
+
+
+def need_jsonschema():
+    """The jsonschema module; a test that needs it skips without it (fails in
+    CI)."""
+    try:
+        import jsonschema
+    except ImportError:
+        skip_or_fail_in_ci(JSONSCHEMA_MISSING)
+    return jsonschema
+
+
+def shape_errors(name, out):
+    """Where the object `out` departs from the schema file `name`: one line
+    per error, none when it fits. Without jsonschema nothing is checked (said
+    once on stderr; in CI that is a failure)."""
+    if name not in _validators:
+        try:
+            import jsonschema
+        except ImportError:
+            if in_ci():
+                skip_or_fail_in_ci(JSONSCHEMA_MISSING)
+            if not _told_missing:
+                _told_missing.append(True)
+                print(JSONSCHEMA_MISSING, file=sys.stderr)
+            return []
+        _validators[name] = jsonschema.Draft202012Validator(load_schema(name))
+    errors = [line for e in _validators[name].iter_errors(out) for line in explained(e)]
+    if out and isinstance(out, dict) and next(iter(out)) != "schema_version":
+        errors.append(f"the first key is {next(iter(out))!r}, not 'schema_version'")
+    return errors
+
+
+def explained(error):
+    """A schema error as lines that say where and why. A oneOf that no shape
+    fits says only that: the errors of the shape that came nearest (of the
+    value's type, fewest errors, the deepest) say why."""
+    if error.validator == "oneOf" and error.context:
+        by_shape = {}
+        for e in error.context:
+            by_shape.setdefault(e.relative_schema_path[0], []).append(e)
+
+        def distance(errors):
+            other_type = any(e.validator == "type" and not e.relative_path for e in errors)
+            deepest = max(len(e.relative_path) for e in errors)
+            return (other_type, len(errors), -deepest)
+        nearest = min(by_shape.values(), key=distance)
+        return [line for e in nearest for line in explained(e)]
+    where = "/".join(map(str, error.absolute_path)) or "the object"
+    return [f"{where}: {error.message}"]
+
+
+def once_each(pairs):
+    """A JSON object whose keys are each there once; a second one would
+    hide the first from every reader."""
+    keys = [k for k, _ in pairs]
+    twice = sorted({k for k in keys if keys.count(k) > 1})
+    if twice:
+        raise ValueError(f"keys given twice: {twice}")
+    return dict(pairs)
+
+
+def check_json_output(args, stdout):
+    """What vqrvfy printed on stdout with these arguments (its own, without
+    the binary) as the object it is, checked: one JSON object on one line,
+    valid UTF-8, "schema_version" its first key, in the shape the schema of
+    the command that printed it gives. AssertionError where it is not."""
+    text = stdout.decode("utf-8") if isinstance(stdout, bytes) else stdout
+    if text.count("\n") != 1 or not text.endswith("\n"):
+        raise AssertionError(f"vqrvfy {args}: not one line of JSON: {text!r}")
+    try:
+        out = json.loads(text, object_pairs_hook=once_each)
+    except ValueError as e:
+        raise AssertionError(f"vqrvfy {args}: not JSON ({e}): {text!r}") from e
+    if not isinstance(out, dict) or not out:
+        raise AssertionError(f"vqrvfy {args}: not a JSON object: {text!r}")
+    name = schema_name(args)
+    errors = shape_errors(name, out)
+    if errors:
+        raise AssertionError(f"vqrvfy {args}: the output does not fit {name}: "
+                             + "; ".join(errors) + f"\n{text}")
+    return out
+
+
+def command_args(argv):
+    """The arguments vqrvfy itself was given in a command line that starts
+    it (directly, through setpriv or env): those after the binary."""
+    binary = os.path.basename(VQRVFY)
+    for i, a in enumerate(argv):
+        if os.path.basename(os.fsdecode(a)) == binary:
+            return list(argv[i + 1:])
+    raise AssertionError(f"no {binary} in {argv}")
 
 
 def transfer_header():
@@ -136,6 +285,10 @@ class Workspace:
         if check and done.returncode != 0:
             raise AssertionError(
                 f"vqrvfy {args} ended {done.returncode}: {done.stderr!r}")
+        # Every JSON output a test sees is checked against its schema,
+        # whatever the test reads from it.
+        if wants_json(args) and done.stdout:
+            check_json_output(list(args), done.stdout)
         return done
 
     def close(self):

@@ -18,8 +18,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS, SETTINGS_FIELDS,  # noqa: E402
                          SETTINGS_SIZE, SUFFIX, TABLE_LINES, TABLE_NAME,
-                         VQRVFY, FtpServer, Workspace, lines_bytes,
-                         result_record, skip_or_fail_in_ci, transfer_file)
+                         VQRVFY, FtpServer, Workspace, check_json_output,
+                         command_args, lines_bytes, result_record,
+                         skip_or_fail_in_ci, transfer_file)
 
 N = 25  # data records in the transfer files below
 
@@ -796,7 +797,7 @@ class UsageTest(unittest.TestCase):
                 self.assertEqual(done.stdout.decode(), f"vqrvfy {expected}\n")
         done = self.ws.run("verify", "--json", "--version")
         self.assertEqual(one_json_object(self, done),
-                         {"version": expected, "exit_status": 0})
+                         {"schema_version": 1, "version": expected, "exit_status": 0})
 
 
 class SettingsTest(unittest.TestCase):
@@ -925,13 +926,12 @@ def with_json(args):
 
 
 def one_json_object(test, done):
-    """stdout as one JSON object on one line; its exit_status is the
-    process's."""
+    """stdout as one JSON object on one line, in the shape its command's
+    schema gives; its exit_status is the process's."""
     text = done.stdout.decode("utf-8")  # strict: valid UTF-8 or an error
     test.assertEqual(text.count("\n"), 1, text)
     test.assertTrue(text.endswith("\n"), text)
-    out = json.loads(text)
-    test.assertIsInstance(out, dict)
+    out = check_json_output(command_args(done.args), done.stdout)
     if "exit_status" in out or done.returncode != 0:
         test.assertEqual(out["exit_status"], done.returncode)
     return out
@@ -1022,7 +1022,7 @@ class JsonForScriptsTest(unittest.TestCase):
                 done = self.ws.run(*args)
                 self.assertEqual(done.returncode, 2, done.stderr)
                 out = one_json_object(self, done)
-                self.assertEqual(list(out), ["error", "exit_status"])
+                self.assertEqual(list(out), ["schema_version", "error", "exit_status"])
                 self.assertIn(words, out["error"])
                 self.assertNotIn("hunter2", done.stdout.decode())
                 self.assertNotIn("QUIT", done.stdout.decode())
@@ -1045,7 +1045,7 @@ class JsonForScriptsTest(unittest.TestCase):
                     self.assertEqual(text.stdout, b"")
                     self.assertIn(words, text.stderr.decode())
                     out = one_json_object(self, done)
-                    self.assertEqual(list(out), ["error", "exit_status"])
+                    self.assertEqual(list(out), ["schema_version", "error", "exit_status"])
                     self.assertIn(words, out["error"])
                     self.assertFalse(os.path.exists(ws.path("UPLOAD",
                                                             "ZELKIFTP.TRN")))
@@ -1181,9 +1181,9 @@ class OutputTest(unittest.TestCase):
                 proc.send_signal(sig)
                 out, err = proc.communicate(timeout=30)
                 self.assertEqual(proc.returncode, status, err)
-                done = subprocess.CompletedProcess([], status, out, err)
+                done = subprocess.CompletedProcess(proc.args, status, out, err)
                 said = one_json_object(self, done)
-                self.assertEqual(list(said), ["error", "exit_status"])
+                self.assertEqual(list(said), ["schema_version", "error", "exit_status"])
                 self.assertEqual(said["exit_status"], status)
 
     def test_no_core_file_holds_the_password(self):

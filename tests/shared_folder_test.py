@@ -22,7 +22,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
                          HOST_EXAMPLE, TABLE_LINES, TABLE_NAME, Workspace,
-                         lines_bytes, skip_or_fail_in_ci, transfer_file)
+                         check_json_output, lines_bytes, skip_or_fail_in_ci,
+                         transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
 FOLDER_HOST = os.environ.get("VQRVFY_FOLDER_HOST", "")
@@ -324,7 +325,7 @@ class SharedFolder(unittest.TestCase):
         self.assertEqual(self.ws.run("verify", "in.trn").returncode, 1)
         out, err = first.communicate(timeout=60)
         self.assertEqual(first.returncode, 0, err)
-        self.assertEqual(json.loads(out)["result"], "U")
+        self.assertEqual(check_json_output(first.args[1:], out)["result"], "U")
 
     # --- hosts that hold the folder, and fork ----------------------------
 
@@ -385,7 +386,7 @@ class SharedFolder(unittest.TestCase):
             out, err = p.communicate(timeout=120)
             if p.returncode == 0:
                 ran += 1
-                self.assertTrue(json.loads(out)["staged_check"]["ok"])
+                self.assertTrue(check_json_output(p.args[1:], out)["staged_check"]["ok"])
             else:
                 self.assertEqual(p.returncode, 1)
                 self.assertIn("another verification is running", err.decode())
@@ -546,7 +547,8 @@ class SecondUser(unittest.TestCase):
                     os.chmod(self.ws.path("VQRVFY.LCK"), lock_mode)
                 os.chmod(d, folder_mode)
                 status, out, err = self.second_run()
-                self.assertEqual((status, out), (1, {"error": reason, "exit_status": 1}))
+                self.assertEqual((status, out), (1, {"schema_version": 1, "error": reason,
+                                                   "exit_status": 1}))
                 self.assertIn(reason, err)
                 if lock_mode is not None:  # someone else's file keeps its mode
                     self.assertEqual(self.mode("VQRVFY.LCK"), lock_mode)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/args/command_line.h"
+#include "cli/output/json_output.h"
 #include "common/text/text.h"
 
 namespace vqrvfy::cli {
@@ -28,11 +29,6 @@ int ReportError(int status, const std::string& message, bool json, const Json& m
     PrintJson(j);
   }
   return status;
-}
-
-void PrintJson(const Json& value) {
-  std::string line = JsonLine(value) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
 int FinishOutput(int status) {

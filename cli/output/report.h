@@ -12,16 +12,13 @@ namespace vqrvfy::cli {
 
 // Says why the command ends with `status`: "vqrvfy: MESSAGE" on stderr
 // (control characters shown as escapes; a usage error adds a pointer to
-// --help), and with json also {"error":MESSAGE,"exit_status":STATUS} on
-// stdout. Returns status.
+// --help), and with json also {"schema_version":1,"error":MESSAGE,
+// "exit_status":STATUS} on stdout (cli/output/json_output.h). Returns status.
 int ReportError(int status, const std::string& message, bool json);
 // The same, the JSON object carrying the keys of `more` after those two.
 int ReportError(int status, const std::string& message, bool json, const Json& more);
 // The same for a step's failure: its reason, ending with its status.
 int ReportError(const Failed& failed, bool json);
-
-// Prints value as one line of JSON on stdout.
-void PrintJson(const Json& value);
 
 // Writes out what is still buffered for stdout and closes it. Returns
 // status, or, when status is 0 and the output could not be written in

@@ -11,6 +11,7 @@
 #include "cli/settings/ftp_id_case.h"
 #include "common/text/json.h"
 #include "cli/files/regular_file.h"
+#include "cli/output/json_output.h"
 #include "cli/output/report.h"
 #include "cli/settings/settings_fields.h"
 #include "cli/settings/settings_link.h"

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "cli/output/json_output.h"
 #include "common/terminal/live_lines.h"
 #include "vqrvfy.h"
 
@@ -31,27 +32,36 @@ void Say(const char* text, int fd = 2) {
 }
 
 // The signals that end the command, each with what the command says as it
-// goes (written whole from the handler: no formatting there).
+// goes (written whole from the handler: no formatting there; the JSON line
+// opens with "schema_version" as every JSON output does, checked below).
 struct Ending {
   int sig;
   const char* said;
   const char* json;
 };
 constexpr Ending kEndings[] = {
-    {SIGINT, "vqrvfy: interrupted\n", "{\"error\":\"interrupted\",\"exit_status\":130}\n"},
+    {SIGINT, "vqrvfy: interrupted\n",
+     "{\"schema_version\":1,\"error\":\"interrupted\",\"exit_status\":130}\n"},
     {SIGTERM, "vqrvfy: stopped by SIGTERM\n",
-     "{\"error\":\"stopped by SIGTERM\",\"exit_status\":143}\n"},
+     "{\"schema_version\":1,\"error\":\"stopped by SIGTERM\",\"exit_status\":143}\n"},
     {SIGHUP, "vqrvfy: stopped by SIGHUP\n",
-     "{\"error\":\"stopped by SIGHUP\",\"exit_status\":129}\n"},
+     "{\"schema_version\":1,\"error\":\"stopped by SIGHUP\",\"exit_status\":129}\n"},
     {SIGQUIT, "vqrvfy: stopped by SIGQUIT\n",
-     "{\"error\":\"stopped by SIGQUIT\",\"exit_status\":131}\n"},
+     "{\"schema_version\":1,\"error\":\"stopped by SIGQUIT\",\"exit_status\":131}\n"},
     {SIGUSR1, "vqrvfy: stopped by SIGUSR1\n",
-     "{\"error\":\"stopped by SIGUSR1\",\"exit_status\":138}\n"},
+     "{\"schema_version\":1,\"error\":\"stopped by SIGUSR1\",\"exit_status\":138}\n"},
     {SIGUSR2, "vqrvfy: stopped by SIGUSR2\n",
-     "{\"error\":\"stopped by SIGUSR2\",\"exit_status\":140}\n"},
+     "{\"schema_version\":1,\"error\":\"stopped by SIGUSR2\",\"exit_status\":140}\n"},
     {SIGALRM, "vqrvfy: stopped by SIGALRM\n",
-     "{\"error\":\"stopped by SIGALRM\",\"exit_status\":142}\n"},
+     "{\"schema_version\":1,\"error\":\"stopped by SIGALRM\",\"exit_status\":142}\n"},
 };
+constexpr bool AllOpenWithSchemaVersion() {
+  for (const Ending& e : kEndings) {
+    if (!OpensWithSchemaVersion(e.json)) return false;
+  }
+  return true;
+}
+static_assert(AllOpenWithSchemaVersion(), "each JSON line opens with the schema version");
 static_assert(SIGQUIT == 3 && SIGUSR1 == 10 && SIGUSR2 == 12 && SIGALRM == 14,
               "the exit statuses above are 128 + these numbers");
 

@@ -16,7 +16,8 @@ namespace vqrvfy::cli {
 // registered below, say so on stderr and end the process with 128 + the
 // signal's number, as a shell reports it: 130 for Ctrl-C, 131 for Ctrl-\.
 // With json, the outcome is also told on
-// stdout as {"error":...,"exit_status":N}, as every --json outcome is.
+// stdout as {"schema_version":1,"error":...,"exit_status":N}, as every
+// --json outcome is.
 void InstallInterruptHandlers(bool json);
 
 // Standard input's modes as they were before code that changes them for a

@@ -3,6 +3,7 @@
 #include "layout/data_records.h"
 #include "layout/digits.h"
 #include "layout/field.h"
+#include "cli/output/json_output.h"
 #include "common/text/json.h"
 #include "common/text/text.h"
 
@@ -163,7 +164,7 @@ void PrintReport(const CallOutcome& call, bool ready, std::FILE* out) {
 
 void PrintVerifyReport(const VerifyReport& o, bool json, std::FILE* out) {
   if (json) {
-    std::fprintf(out, "%s\n", JsonLine(ReportJson(o)).c_str());
+    std::fprintf(out, "%s\n", JsonOutputLine(ReportJson(o)).c_str());
     return;
   }
   std::fprintf(out, "Result: '%s' - %s\n", V(std::string(1, o.call.result)).c_str(),

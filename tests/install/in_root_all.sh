@@ -36,7 +36,7 @@ check_version() {
   [ "$said" = "vqrvfy $package_version" ] ||
     fail "vqrvfy --version says '$(printf '%s' "$said" | cat -v)'; the package is $package_version"
   said=$(vqrvfy verify --json --version </dev/null) || fail "vqrvfy verify --json --version failed"
-  [ "$said" = "{\"version\":\"$package_version\",\"exit_status\":0}" ] ||
+  [ "$said" = "{\"schema_version\":1,\"version\":\"$package_version\",\"exit_status\":0}" ] ||
     fail "vqrvfy verify --json --version says '$(printf '%s' "$said" | cat -v)'"
   pass "vqrvfy --version (text and JSON) is the package's version, $package_version"
 }

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""The schemas of the command's JSON output (docs/schemas/): each a valid
+Draft 2020-12 schema that stands alone, and each refusing what the command
+does not print. That every output the tests see fits them is checked where
+the tests run the command (cli_support.check_json_output)."""
+
+import copy
+import glob
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_support import (COMMAND_SCHEMAS, NO_COMMAND_SCHEMA,  # noqa: E402
+                         SCHEMAS, SETTINGS_FIELDS, VQRVFY, Workspace,
+                         check_json_output, command_word, lines_bytes,
+                         load_schema, need_jsonschema, result_record,
+                         schema_name, shape_errors, transfer_data,
+                         transfer_file)
+
+DRAFT = "https://json-schema.org/draft/2020-12/schema"
+SCHEMA_FILES = sorted([*COMMAND_SCHEMAS.values(), NO_COMMAND_SCHEMA])
+# The shapes every command prints alike.
+SHARED_DEFS = ["schema_version", "help", "version"]
+
+
+def refs(node):
+    """Every "$ref" in a schema, however deep."""
+    if isinstance(node, dict):
+        for key, value in node.items():
+            if key == "$ref":
+                yield value
+            else:
+                yield from refs(value)
+    elif isinstance(node, list):
+        for item in node:
+            yield from refs(item)
+
+
+def resolve(schema, ref):
+    """The part of `schema` that a reference within the file names."""
+    node = schema
+    for part in ref[2:].split("/"):
+        node = node[part.replace("~1", "/").replace("~0", "~")]
+    return node
+
+
+class SchemaFilesTest(unittest.TestCase):
+    def setUp(self):
+        self.jsonschema = need_jsonschema()
+
+    def test_each_schema_is_draft_2020_12_and_refers_only_within_itself(self):
+        found = sorted(os.path.basename(p) for p in glob.glob(os.path.join(SCHEMAS, "*")))
+        self.assertEqual(found, SCHEMA_FILES)
+        for name in SCHEMA_FILES:
+            with self.subTest(name):
+                schema = load_schema(name)
+                self.assertEqual(schema["$schema"], DRAFT)
+                self.jsonschema.Draft202012Validator.check_schema(schema)
+                for ref in refs(schema):
+                    # Within the file, and naming a part that is there.
+                    self.assertTrue(ref.startswith("#/"), ref)
+                    resolve(schema, ref)
+
+    def test_the_shapes_every_command_prints_are_the_same_in_each_file(self):
+        first = load_schema(SCHEMA_FILES[0])["$defs"]
+        for name in SCHEMA_FILES[1:]:
+            for shape in SHARED_DEFS:
+                with self.subTest(name=name, shape=shape):
+                    self.assertEqual(load_schema(name)["$defs"][shape], first[shape])
+
+    def test_settings_fields_are_those_of_the_file_with_their_widths(self):
+        fields = load_schema("settings.schema.json")["$defs"]["fields"]["properties"]
+        widths = {name: p["maxLength"] for name, p in fields.items() if "maxLength" in p}
+        self.assertEqual(widths, {name: w for name, (_, w) in SETTINGS_FIELDS.items()})
+
+    def test_the_command_word_picks_the_schema(self):
+        cases = [
+            (["verify", "--json", "A.TRN"], "verify.schema.json"),
+            (["-C", "/w", "settings", "show", "--json"], "settings.schema.json"),
+            (["--directory", "inspect", "verify", "--json", "A"], "verify.schema.json"),
+            (["inspect", "--json", "--help"], "inspect.schema.json"),
+            (["--json", "--version"], "vqrvfy.schema.json"),
+            (["help", "verify", "--json"], "vqrvfy.schema.json"),
+            (["frobnicate", "--json"], "vqrvfy.schema.json"),
+            (["--", "verify"], "verify.schema.json"),
+        ]
+        for args, name in cases:
+            with self.subTest(args=args):
+                self.assertEqual(schema_name(args), name, command_word(args))
+
+
+T = transfer_file(3)
+
+
+def replaced(line, text):
+    return lines_bytes(T[:line] + [text] + T[line + 1:])
+
+
+# A transfer file for each kind of finding, which inspect reports alone.
+EACH_KIND = {
+    "data_past_record": replaced(2, T[2] + "XYZ"),
+    "cut_last_line": lines_bytes(T)[:-40],
+    "cr_in_record": replaced(2, T[2][:100] + "\r" + T[2][101:]),
+    "cr_only_line_end": replaced(2, T[2][:247] + "\r"),
+    "not_printable": replaced(2, T[2][:50] + "\x01" + T[2][51:]),
+    "trailer_count_not_digits": replaced(4, " " * 13 + "T12AB5678".ljust(235)),
+    "header_not_first": lines_bytes([T[1], T[0]] + T[2:]),
+    "records_after_trailer": lines_bytes(T + [transfer_data(9)]),
+    "blanks_past_record": replaced(2, T[2] + "   "),
+    "short_line": replaced(2, T[2][:200]),
+}
+
+
+class EveryKindOfReportTest(unittest.TestCase):
+    """The reports of each kind of finding, as inspect and verify print them,
+    fit their schemas (Workspace.run checks each)."""
+
+    def setUp(self):
+        need_jsonschema()
+        self.ws = Workspace()
+        self.addCleanup(self.ws.close)
+
+    def test_each_finding_kind(self):
+        kinds = load_schema("inspect.schema.json")["$defs"]["finding"]["properties"]["kind"]
+        self.assertEqual(sorted(EACH_KIND), sorted(kinds["enum"]))
+        for kind, data in EACH_KIND.items():
+            with self.subTest(kind):
+                with open(self.ws.path("DATA.TRN"), "wb") as f:
+                    f.write(data)
+                out = check_json_output(["inspect"], self.ws.run("inspect", "--json",
+                                                                 "DATA.TRN").stdout)
+                self.assertEqual([p["kind"] for p in out["problems"]], [kind])
+                self.ws.run("verify", "--json", "DATA.TRN")
+
+    def test_result_files(self):
+        # Counted, counted wrong, and a transfer file given as one.
+        records = [result_record("H"), result_record("D", 1), result_record("T", 2, 3)]
+        wrong = records[:-1] + [result_record("T", 2, 9)]
+        for name, data in [("counted", lines_bytes(records)),
+                           ("counted wrong", lines_bytes(wrong)),
+                           ("a transfer file", lines_bytes(T))]:
+            with self.subTest(name):
+                with open(self.ws.path("DATA.RES"), "wb") as f:
+                    f.write(data)
+                for command in ("inspect", "verify"):
+                    self.ws.run(command, "--json", "--result", "DATA.RES")
+
+
+def without(key):
+    def change(out):
+        del out[key]
+    return change
+
+
+def setting(path, value):
+    """Sets the value at a path of keys and indexes."""
+    def change(out):
+        node = out
+        for step in path[:-1]:
+            node = node[step]
+        node[path[-1]] = value
+    return change
+
+
+def version_last(out):
+    out["schema_version"] = out.pop("schema_version")
+
+
+# What the command never prints, each made from a real output: (which
+# output, the change, words of the refusal).
+WRONG = [
+    ("verify", setting(["verdict"], "ready"), "'verdict' was unexpected"),
+    ("verify", without("ready"), "'ready' is a required property"),
+    ("verify", setting(["result"], "X"), "'X' is not one of"),
+    ("verify", setting(["exit_status"], "0"), "exit_status: '0' is not one of"),
+    ("verify", setting(["exit_status"], 2), "exit_status: 2 is not one of"),
+    ("verify", setting(["server"], 21), "server: 21 is not of type"),
+    ("verify", setting(["login_tls"], 0), "login_tls: 0 is not of type 'boolean'"),
+    ("verify", setting(["staged_check", "sha256"], "ABC"), "staged_check/sha256"),
+    ("verify", setting(["staged_check", "passed"], True), "'passed' was unexpected"),
+    ("verify", setting(["log", 0, "data_records"], "1234567"),
+     "log/0/data_records: '1234567' is not of type 'integer'"),
+    ("verify", setting(["diagnosis"], {"text": ["why"], "reason": "x"}),
+     "'reason' was unexpected"),
+    ("verify", setting(["diagnosis"], {"text": ["why"], "blocked_path": "/w"}),
+     "'blocked_owner' is a dependency of 'blocked_path'"),
+    ("verify", setting(["diagnosis"], {"return_code": "04"}), "'text' is a required"),
+    ("verify", setting(["schema_version"], 2), "schema_version: 1 was expected"),
+    ("verify", version_last, "the first key is 'result'"),
+    ("verify-error", setting(["link"], None), "'link' was unexpected"),
+    ("verify-error", setting(["exit_status"], 143), "is not one of"),
+    ("inspect", setting(["problems"], [{"line": 1, "severity": "note", "kind": "cr_in_record",
+                                        "length": 1, "message": "m"}]),
+     "problems/0/severity: 'error' was expected"),
+    ("inspect", setting(["problems"], [{"line": 1, "severity": "warning", "kind": "not_printable",
+                                        "length": 1, "message": "m"}]),
+     "'byte' is a required property"),
+    ("inspect", setting(["totals", "by_kind", "lost_line"], 0), "'lost_line' was unexpected"),
+    ("inspect", without("totals"), "'totals' is a required property"),
+    ("inspect", setting(["prediction"], None), "'read_error' is a required property"),
+    ("inspect", setting(["prediction", "own_check", "line"], 3), "own_check/line"),
+    ("settings", setting(["ftp-id"], "NINECHARS"), "'NINECHARS' is too long"),
+    ("settings", setting(["password"], ""), "'password' was unexpected"),
+    ("settings", setting(["link"], {"target": "/x", "dangling": False, "action": "refused"}),
+     "link/action: 'refused' is not one of"),
+    ("version", setting(["library_version"], 1), "library_version: 1 is not of type"),
+    ("version", setting(["exit_status"], 1), "exit_status: 0 was expected"),
+]
+
+
+class WrongOutputTest(unittest.TestCase):
+    """Real outputs pass; the same with one thing wrong is refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        need_jsonschema()
+        ws = Workspace()
+        try:
+            ws.write("DATA.TRN", transfer_file(3))
+            runs = {
+                "verify": ["verify", "--json", "DATA.TRN"],
+                "verify-error": ["verify", "--json", "NO-SUCH.TRN"],
+                "inspect": ["inspect", "--json", "DATA.TRN"],
+                "settings": ["settings", "show", "--json"],
+                "version": ["--version", "--json"],
+            }
+            cls.outputs = {}
+            for name, args in runs.items():
+                done = ws.run(*args)
+                cls.outputs[name] = (args, check_json_output(args, done.stdout))
+        finally:
+            ws.close()
+
+    def test_real_outputs_fit(self):
+        for name, (args, out) in self.outputs.items():
+            with self.subTest(name):
+                self.assertEqual(shape_errors(schema_name(args), out), [])
+
+    def test_a_wrong_output_is_refused(self):
+        for i, (name, change, words) in enumerate(WRONG):
+            args, out = self.outputs[name]
+            wrong = copy.deepcopy(out)
+            change(wrong)
+            with self.subTest(i=i, output=name, words=words):
+                errors = shape_errors(schema_name(args), wrong)
+                self.assertTrue(any(words in e for e in errors), errors)
+
+    def test_the_check_of_a_run_fails_on_a_wrong_output(self):
+        args, _ = self.outputs["verify"]
+        failed = b'{"schema_version":1,"error":"e","exit_status":1}\n'
+        for line, words in [(b'{"schema_version":1,"result":"X"}\n', "does not fit verify"),
+                            (failed[:-1], "not one line"),
+                            (failed + failed, "not one line"),
+                            (b'[1]\n', "not a JSON object"),
+                            (b'{"schema_version":1,\n', "not JSON"),
+                            (b'{"schema_version":1,"schema_version":2,"error":"e",'
+                             b'"exit_status":1}\n', "given twice")]:
+            with self.subTest(line=line):
+                with self.assertRaisesRegex(AssertionError, words):
+                    check_json_output(args, line)
+        # Checked against the schema of the command that printed it: a run
+        # that failed is verify's, but no usage error ends in status 1.
+        check_json_output(args, failed)
+        with self.assertRaisesRegex(AssertionError, "does not fit vqrvfy.schema.json"):
+            check_json_output(["--json", "--bogus"], failed)
+
+
+if __name__ == "__main__":
+    if not os.path.isfile(VQRVFY):
+        sys.exit("json_schema_test: set VQRVFY_BIN to the vqrvfy binary")
+    unittest.main()

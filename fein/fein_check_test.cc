@@ -2,10 +2,6 @@
 // recording display, with a scripted FTP client or the real one.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -30,22 +26,6 @@ using test::ReadFile;
 using test::RecordingDisplay;
 using test::ScratchFolder;
 using test::WriteFile;
-
-// A port of 127.0.0.1 that was free a moment ago: a connection there is
-// refused.
-int PortNobodyListensOn() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
-    std::abort();
-  }
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 constexpr int32_t kSession = 7;  // what HostBlocks puts in FtpSession
 constexpr char kCannot[] = "\r\n\r\nTransfer cannot be completed!";
@@ -120,6 +100,24 @@ class FeinCheck : public testing::Test {
   std::string table_path() const { return folder_.path() + "/FEINTBL.FLE"; }
   std::string MessageBytes(size_t n) {
     return std::string(m().error_dialog.data_chars(), n);
+  }
+  // The provider's check over `session`, which is then closed: whether the
+  // run went on, and the client's description of the fetch's failure.
+  std::string CheckOver(int32_t session, bool* went_on) {
+    SetSession(session);
+    StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+    *went_on = Check();
+    char text[500];
+    DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
+    CloseSession(session);
+    return text;
+  }
+  // A folder `served` below `under` holding the agency's table as `text`.
+  static std::string ServedTable(const std::string& under, const std::string& text) {
+    const std::string served = under + "/served";
+    std::filesystem::create_directories(served);
+    WriteFile(served + "/" + test::kRemoteTableName, text);
+    return served;
   }
   void SetSession(int32_t session) {
     for (int i = 0; i < 4; ++i) {
@@ -415,14 +413,10 @@ TEST_F(FeinCheck, TableLargerThanTheLimit) {
   const std::string remote = served + "/" + test::kRemoteTableName;
   WriteFile(remote, "PROV0001 123456789 01\n");
   std::filesystem::resize_file(remote, kMaxFeinTableBytes + 1);  // sparse
-  int32_t session = OpenSession(("file://" + served + "/").c_str(), "", "", 0);
-  SetSession(session);
-  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-  bool went_on = Check();
-  char text[500];
-  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
-  CloseSession(session);
-  EXPECT_NE(std::string(text).find("larger than"), std::string::npos) << text;
+  bool went_on = false;
+  const std::string text =
+      CheckOver(OpenSession(("file://" + served + "/").c_str(), "", "", 0), &went_on);
+  EXPECT_NE(text.find("larger than"), std::string::npos) << text;
   ExpectEnded(went_on, NotDownloaded(text));
   EXPECT_FALSE(test::Exists(table_path()));
   for (const auto& e : std::filesystem::directory_iterator(folder_.path())) {
@@ -441,24 +435,17 @@ TEST_F(FeinCheck, RefusalThatRepeatsThePassword) {
     SCOPED_TRACE(int(echo));
     ScratchFolder scratch;
     display_.lines.clear();
-    const std::string served = scratch.path() + "/served";
-    std::filesystem::create_directories(served);
-    WriteFile(served + "/" + test::kRemoteTableName, "PROV0001 123456789 01\n");
+    const std::string served = ServedTable(scratch.path(), "PROV0001 123456789 01\n");
     test::PyFtpServer server;
     test::PyFtpServer::Options options;
     options.echo_password_on_530 = echo;
     std::string why;
     ASSERT_TRUE(server.Start(scratch.path(), served, "prov", "Pw-7f3q!x", options, &why))
         << why;
-    int32_t session = OpenSession(server.url().c_str(), "prov", sent.c_str(), 0);
-    SetSession(session);
-    StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-    bool went_on = Check();
-    char text[500];
-    DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
-    CloseSession(session);
+    bool went_on = false;
+    const std::string client_text =
+        CheckOver(OpenSession(server.url().c_str(), "prov", sent.c_str(), 0), &went_on);
     ASSERT_NE(server.Commands().find("PASS " + sent), std::string::npos);
-    const std::string client_text(text);
     EXPECT_NE(client_text.find("\r\nA server reply was withheld because it held the "
                                "password."),
               std::string::npos)
@@ -475,16 +462,11 @@ TEST_F(FeinCheck, RefusalThatRepeatsThePassword) {
 // The client's own words are shown as they are, though the password is
 // one of them: no login was ever sent to a server that is not there.
 TEST_F(FeinCheck, TheClientsOwnWordsAreNeverMasked) {
-  int port = PortNobodyListensOn();
+  int port = test::UnusedPort();
   const std::string url = "ftp://127.0.0.1:" + std::to_string(port) + "/";
-  int32_t session = OpenSession(url.c_str(), "prov", "connect", 0);
-  SetSession(session);
-  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
-  bool went_on = Check();
-  char text[500];
-  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
-  CloseSession(session);
-  const std::string client_text(text);
+  bool went_on = false;
+  const std::string client_text =
+      CheckOver(OpenSession(url.c_str(), "prov", "connect", 0), &went_on);
   EXPECT_NE(client_text.find("onnect to 127.0.0.1"), std::string::npos) << client_text;
   EXPECT_EQ(client_text.find("*****"), std::string::npos) << client_text;
   ExpectEnded(went_on, NotDownloaded(client_text));
@@ -494,26 +476,19 @@ TEST_F(FeinCheck, TheClientsOwnWordsAreNeverMasked) {
 // at the fetch's deadline (VQRVFY_FTP_DEADLINE_S), with the client's words
 // naming the time-out; a malformed deadline leaves the default.
 TEST_F(FeinCheck, AFetchEndsAtItsDeadline) {
-  const std::string served = folder_.path() + "/served";
-  std::filesystem::create_directories(served);
-  WriteFile(served + "/" + test::kRemoteTableName, std::string(2000, 'x') + "\n");
+  const std::string served = ServedTable(folder_.path(), std::string(2000, 'x') + "\n");
   test::PyFtpServer server;
   std::string why;
   ASSERT_TRUE(server.Start(folder_.path(), served, "prov", "Pw-7f3q!x",
                            test::PyFtpServer::Retr::kTrickle, &why))
       << why;
   ::setenv("VQRVFY_FTP_DEADLINE_S", "2", 1);
-  int32_t session = OpenSession(server.url().c_str(), "prov", "Pw-7f3q!x", 0);
-  SetSession(session);
-  StartUpWith(DefaultFtpClient(), Settings("PROV0001"));
+  bool went_on = false;
   const auto started = std::chrono::steady_clock::now();
-  bool went_on = Check();
+  const std::string client_text =
+      CheckOver(OpenSession(server.url().c_str(), "prov", "Pw-7f3q!x", 0), &went_on);
   const auto took = std::chrono::steady_clock::now() - started;
   ::unsetenv("VQRVFY_FTP_DEADLINE_S");
-  char text[500];
-  DefaultFtpClient()->ReadLastError(session, text, int32_t(sizeof text));
-  CloseSession(session);
-  const std::string client_text(text);
   EXPECT_NE(client_text.find("timed out"), std::string::npos) << client_text;
   ExpectEnded(went_on, NotDownloaded(client_text));
   // Not a timing test: a run that waited for the trickle (800 s) or the

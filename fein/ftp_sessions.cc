@@ -15,6 +15,7 @@
 #include "common/chars/ascii.h"
 #include "fein/ftp_client.h"
 #include "fein/ftp_local.h"
+#include "layout/digits.h"
 #include "vqrvfy.h"
 
 namespace vqrvfy {
@@ -208,12 +209,13 @@ void CloseSession(int32_t session) { Table().Close(session); }
 int32_t SessionLogin(int32_t session) { return Table().Login(session); }
 
 long DeadlineFromEnvironment(const std::string& value) {
-  if (value.empty() || value.size() > 5 ||
-      value.find_first_not_of("0123456789") != std::string::npos) {
+  uint64_t seconds = 0;
+  // Five digits hold every value allowed and cannot wrap.
+  if (value.empty() || value.size() > 5 || !ParseDigits(value, &seconds)) {
     return kDefaultDeadlineSeconds;
   }
-  long seconds = std::stol(value);
-  return seconds >= 1 && seconds <= kMaxDeadlineSeconds ? seconds : kDefaultDeadlineSeconds;
+  return seconds >= 1 && seconds <= uint64_t(kMaxDeadlineSeconds) ? long(seconds)
+                                                                   : kDefaultDeadlineSeconds;
 }
 
 void SetFtpLimits(const FtpLimits& limits) { Table().set_limits(limits); }

@@ -192,13 +192,21 @@ std::vector<std::string> RunIn(TestModule& t, char mode) {
   return errors;
 }
 
+// The current folder's lock held through another open of its lock file, as
+// another process would hold it.
+std::unique_ptr<LockFile> HeldByAnother() {
+  std::unique_ptr<LockFile> other;
+  if (!Platform::Default()->OpenLockFile("VQRVFY.LCK", &other).ok() ||
+      !other->TryLock().ok()) {
+    ADD_FAILURE() << "the lock file cannot be held";
+  }
+  return other;
+}
+
 TEST(FolderLock, ASecondTransferRunIsRefusedAtOnce) {
   ScratchFolder folder;
   test::WriteFile("VQRVFY.LCK", "kept as it is");
-  // Another open of the lock file holds it, as another process would.
-  std::unique_ptr<LockFile> other;
-  ASSERT_TRUE(Platform::Default()->OpenLockFile("VQRVFY.LCK", &other).ok());
-  ASSERT_TRUE(other->TryLock().ok());
+  std::unique_ptr<LockFile> other = HeldByAnother();
   TestModule t;
   std::vector<std::string> errors = RunIn(t, '1');
   ASSERT_EQ(errors.size(), 1u);
@@ -245,9 +253,7 @@ TEST(FolderLock, AHoldOnOneFolderLetsNoRunSkipTheLockOfAnother) {
   ASSERT_EQ(HoldFolder(Platform::Default()), kHeld);
   {
     ScratchFolder held_by_another;
-    std::unique_ptr<LockFile> other;
-    ASSERT_TRUE(Platform::Default()->OpenLockFile("VQRVFY.LCK", &other).ok());
-    ASSERT_TRUE(other->TryLock().ok());
+    std::unique_ptr<LockFile> other = HeldByAnother();
     TestModule t;
     std::vector<std::string> errors = RunIn(t, '1');
     ASSERT_EQ(errors.size(), 1u);

@@ -1,25 +1,9 @@
 #include "cli/settings/ftp_id_case.h"
 
+#include "cli/output/shell_word.h"
 #include "common/chars/ascii.h"
 
 namespace vqrvfy::cli {
-namespace {
-
-// value as one shell word: quoted unless it needs no quotes.
-std::string ShellWord(std::string_view value) {
-  bool plain = !value.empty();
-  for (char c : value) {
-    bool safe = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                c == '_' || c == '.' || c == '/' || c == '@' || c == '+';
-    plain = plain && safe;
-  }
-  if (plain) return std::string(value);
-  std::string out = "'";
-  for (char c : value) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-}  // namespace
 
 std::optional<std::string> FtpIdCaseNote(const SettingsRecord& settings,
                                          bool in_table) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/output/shell_word.h"
 #include "layout/paths.h"
 
 namespace vqrvfy::cli {
@@ -22,22 +23,6 @@ std::string Octal(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
   return text;
-}
-
-// A path as the shell takes it: as it is when it holds only characters
-// that need no quoting, else in single quotes.
-std::string ForShell(const std::string& path) {
-  bool plain = !path.empty();
-  for (char c : path) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' ||
-              c == ':' || c == '@' || c == '%';
-    plain = plain && ok;
-  }
-  if (plain) return path;
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 // "run 'chmod 777 /tmp/w'", or without the outer quotes where the command
@@ -73,7 +58,7 @@ std::optional<Obstacle> Closed(const std::string& path, const std::string& name,
   if (why != EACCES && why != EPERM) return std::nullopt;
   o.text = name + " belongs to " + o.owner + " and has mode " + o.mode + ": user " +
            o.user + " may not " + may_not + "; ask its owner to " +
-           ToRun("chmod " + chmod + " " + ForShell(path)) + " or use a folder of your own";
+           ToRun("chmod " + chmod + " " + ShellWord(path)) + " or use a folder of your own";
   return o;
 }
 
@@ -97,7 +82,7 @@ std::optional<Obstacle> NotReplaceable(const std::string& dir, const std::string
   o.text = path + " belongs to " + o.owner + ", and " + dir + " has mode " + o.mode +
            ": its sticky bit lets only a file's owner replace it, so user " + o.user +
            " may not; ask " + o.owner + " to remove the file (or the folder's owner to " +
-           ToRun("chmod -t " + ForShell(dir)) + ") or use a folder of your own";
+           ToRun("chmod -t " + ShellWord(dir)) + ") or use a folder of your own";
   return o;
 }
 
@@ -129,7 +114,7 @@ std::optional<Obstacle> LockFileObstacle(const std::string& work_dir) {
     Obstacle o = Describe(path, st);
     o.text = "VQRVFY.LCK in " + work_dir + " is " + KindOf(path, st) + " (" + o.owner +
              "'s), not the lock file vqrvfy makes (an empty regular file): remove it (" +
-             ToRun(std::string(S_ISDIR(st.st_mode) ? "rmdir " : "rm ") + ForShell(path)) +
+             ToRun(std::string(S_ISDIR(st.st_mode) ? "rmdir " : "rm ") + ShellWord(path)) +
              ") unless a program of yours needs it there, then run again";
     o.wrong_kind = true;
     return o;

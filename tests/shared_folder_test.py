@@ -416,8 +416,10 @@ class SecondUser(unittest.TestCase):
         binary = os.environ["VQRVFY_BIN"]
         cls.command = NOBODY + [binary]
         cls.copy = None
+        # Asked from "/", as the runs below are made from folders of their
+        # own: the build's RUNPATH may name the current folder too.
         reachable = subprocess.run(cls.command + ["--version"], stdin=subprocess.DEVNULL,
-                                   capture_output=True).returncode == 0
+                                   capture_output=True, cwd="/").returncode == 0
         if not reachable:
             # The build is closed to nobody: a copy where everyone may run it.
             cls.copy = tempfile.mkdtemp(prefix="vq-bin-")

@@ -7,6 +7,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/args/command_line.cc
   cli/args/help_text.cc
   cli/args/version.cc
+  cli/config/config_command.cc
   cli/check/hashed_chunks.cc
   cli/check/input_records.cc
   cli/check/sha256.cc
@@ -18,9 +19,11 @@ add_library(vqrvfy_cli_lib STATIC
   cli/inspect_command.cc
   cli/output/json_output.cc
   cli/output/report.cc
+  cli/receipts/receipts_command.cc
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc
+  cli/submit/submit_command.cc
   cli/terminal/box_text.cc
   cli/terminal/error_box.cc
   cli/terminal/fetch_ticker.cc

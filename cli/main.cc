@@ -13,6 +13,9 @@
 #include "cli/output/json_output.h"
 #include "cli/output/report.h"
 #include "cli/settings/settings_command.h"
+#include "cli/submit/submit_command.h"
+#include "cli/receipts/receipts_command.h"
+#include "cli/config/config_command.h"
 #include "cli/verify/verify_command.h"
 #include "cli/args/version.h"
 #include "vqrvfy.h"
@@ -51,6 +54,14 @@ int Run(const vqrvfy::cli::CommandLine& cl) {
     case CommandLine::Command::kSettings:
       InstallInterruptHandlers(cl.json);
       return RunSettings(cl);
+    case CommandLine::Command::kSubmit:
+      InstallInterruptHandlers(cl.json);
+      return RunSubmit(cl);
+    case CommandLine::Command::kReceipts:
+      return RunReceipts(cl);
+    case CommandLine::Command::kConfig:
+      InstallInterruptHandlers(cl.json);
+      return RunConfig(cl);
   }
   return kExitUsage;
 }

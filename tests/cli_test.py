@@ -752,10 +752,19 @@ class UsageTest(unittest.TestCase):
         settings = {"--json", "--force",
                     *[f"--{name}" for name in SETTINGS_FIELDS
                       if not name.startswith("fein")]}
+        submit = {"--send-to", "--no-rename", "--ascii", "--accept-unproven",
+                  "--retries", "--again"}
+        receipts = {"--json"}
+        config = {"--server", "--user", "--send-to", "--require-tls", "--retries",
+                  "--json"}
+        everything = common | verify | settings | submit | receipts | config
         # (arguments, the options that help names: exactly these)
         topics = [
-            (["--help"], common | verify | settings),
-            (["help"], common | verify | settings),
+            (["--help"], everything),
+            (["help"], everything),
+            (["submit", "--help"], common | verify | submit),
+            (["help", "receipts"], common | receipts),
+            (["config", "show", "--help"], common | config),
             (["verify", "--help"], common | verify),
             (["help", "verify"], common | verify),
             (["settings", "--help"], common | settings),
@@ -779,10 +788,12 @@ class UsageTest(unittest.TestCase):
             with self.subTest(option=option):
                 done = self.ws.run("verify", option, "--help")
                 self.assertNotIn(b"unknown option", done.stderr)
-        for option in sorted(settings):
-            with self.subTest(option=option):
-                done = self.ws.run("settings", option, "--help")
-                self.assertNotIn(b"unknown option", done.stderr)
+        for command, options in (("settings", settings), ("submit", verify | submit),
+                                 ("receipts", receipts), ("config", config)):
+            for option in sorted(options):
+                with self.subTest(command=command, option=option):
+                    done = self.ws.run(command, option, "--help")
+                    self.assertNotIn(b"unknown option", done.stderr)
 
     def test_version_is_the_builds_and_the_loaded_librarys(self):
         # The command names the loaded library's version only where it

@@ -1,5 +1,6 @@
 #include "cli/args/command_line.h"
 
+#include <optional>
 #include <string_view>
 
 #include "cli/args/options.h"
@@ -106,6 +107,61 @@ Error TakeRequireTls(ParseState* s, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
+Error TakeSendTo(ParseState* s, const std::string& name, const std::string& value) {
+  if (value.empty()) return name + " needs a name or a URL";
+  if (HasControlCharacter(value)) {
+    return name + " holds a control character (a byte below 0x20, or 0x7F), which "
+                  "no FTP command may hold; the value is not repeated";
+  }
+  s->out->submit.send_to = value;
+  return std::nullopt;
+}
+
+Error TakeSubmitFlag(ParseState* s, const std::string& name, const std::string&) {
+  SubmitOptions& o = s->out->submit;
+  if (name == "--no-rename") o.no_rename = true;
+  else if (name == "--accept-unproven") o.accept_unproven = true;
+  else if (name == "--ascii") o.ascii = true;
+  else if (name == "--again") o.again = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Error ParseRetries(const std::string& name, const std::string& value, int* retries) {
+  int n = 0;
+  bool digits = !value.empty() && value.size() <= 3;
+  for (char c : value) {
+    if (c < '0' || c > '9') digits = false;
+    else n = n * 10 + (c - '0');
+  }
+  if (!digits || n > kMaxRetries) {
+    return name + " takes a whole number from 0 (no retry) to " +
+           std::to_string(kMaxRetries);
+  }
+  *retries = n;
+  return std::nullopt;
+}
+
+namespace {
+
+Error TakeRetries(ParseState* s, const std::string& name, const std::string& value) {
+  if (Error e = ParseRetries(name, value, &s->out->submit.retries)) return e;
+  s->out->submit.retries_given = true;
+  return std::nullopt;
+}
+
+// A key of VQRVFY.CONF to write; checked by the config command before
+// anything is written.
+Error TakeConfigKey(ParseState* s, const std::string& name, const std::string& value) {
+  if (HasControlCharacter(value)) {
+    return name + " holds a control character (a byte below 0x20, or 0x7F); the "
+                  "value is not repeated";
+  }
+  s->out->config.fields.emplace_back(name.substr(2), value);
+  return std::nullopt;
+}
+
 Error TakeForce(ParseState* s, const std::string&, const std::string&) {
   s->out->settings.force = true;
   return std::nullopt;
@@ -165,6 +221,42 @@ constexpr CommandOption kOptions[] = {
     // own --json above comes first.
     {"--json", "", "", Scope::kEvery,
      "with --help or --version: print the text as one JSON object", TakeJson},
+    {"--send-to", "", "REMOTE", Scope::kSubmit,
+     "where the staged file goes: a name in the --server folder, a full "
+     "ftp://host[:port]/path/NAME or ftps:// URL, or file:///folder/NAME (a "
+     "mounted share or drop folder). No default",
+     TakeSendTo},
+    {"--no-rename", "", "", Scope::kSubmit,
+     "send straight to REMOTE instead of a temporary name beside it that is "
+     "renamed once proven (a quoted name such as 'QDA.P12345.UPLOAD' always "
+     "goes straight)",
+     TakeSubmitFlag},
+    {"--ascii", "", "", Scope::kSubmit,
+     "send in ASCII mode (TYPE A); the server's size then differs and the "
+     "send cannot be proven",
+     TakeSubmitFlag},
+    {"--accept-unproven", "", "", Scope::kSubmit,
+     "write a receipt, saying so, when the server's size cannot be had",
+     TakeSubmitFlag},
+    {"--retries", "", "N", Scope::kSubmit,
+     "send again this often after a failure that may pass (default 3; 0: never)",
+     TakeRetries},
+    {"--again", "", "", Scope::kSubmit,
+     "send a file that an earlier receipt proves the same target already holds",
+     TakeSubmitFlag},
+    {"--json", "", "", Scope::kReceipts,
+     "print the receipts and attempts, or one receipt, as one JSON object",
+     TakeJson},
+    {"--server", "", "URL", Scope::kConfig,
+     "set: the server, as verify's --server takes it", TakeConfigKey},
+    {"--user", "", "NAME", Scope::kConfig, "set: the FTP login", TakeConfigKey},
+    {"--send-to", "", "REMOTE", Scope::kConfig,
+     "set: where submit sends, as its --send-to takes it", TakeConfigKey},
+    {"--require-tls", "", "yes|no", Scope::kConfig,
+     "set: demand TLS before logging in", TakeConfigKey},
+    {"--retries", "", "N", Scope::kConfig, "set: submit's retries", TakeConfigKey},
+    {"--json", "", "", Scope::kConfig,
+     "print the configuration, or why there is none, as one JSON object", TakeJson},
     {"--force", "", "", Scope::kSettings,
      "init only: replace an existing FTPQDA.CFG; a link there is replaced "
      "itself, never written through",
@@ -177,10 +269,28 @@ constexpr CommandOption kFieldOption = {"", "", "TEXT", Scope::kSettings, "",
 
 // ---- Walking the arguments ---------------------------------------------
 
+constexpr char kCommandList[] =
+    "commands: verify, inspect, settings, submit, receipts, config";
+
+std::optional<Command> CommandNamed(std::string_view word) {
+  constexpr std::pair<std::string_view, Command> kCommands[] = {
+      {"verify", Command::kVerify},     {"inspect", Command::kInspect},
+      {"settings", Command::kSettings}, {"submit", Command::kSubmit},
+      {"receipts", Command::kReceipts}, {"config", Command::kConfig},
+  };
+  for (const auto& [name, command] : kCommands) {
+    if (word == name) return command;
+  }
+  return std::nullopt;
+}
+
 Command CommandOf(Scope scope) {
   switch (scope) {
     case Scope::kVerify: return Command::kVerify;
     case Scope::kInspect: return Command::kInspect;
+    case Scope::kSubmit: return Command::kSubmit;
+    case Scope::kReceipts: return Command::kReceipts;
+    case Scope::kConfig: return Command::kConfig;
     default: return Command::kSettings;
   }
 }
@@ -188,6 +298,8 @@ Command CommandOf(Scope scope) {
 bool InScope(Scope scope, const ParseState& s) {
   if (scope == Scope::kEvery) return true;
   if (!s.command_known) return false;
+  // submit verifies first: verify's options are its own too.
+  if (scope == Scope::kVerify && s.out->command == Command::kSubmit) return true;
   return s.out->command == CommandOf(scope);
 }
 
@@ -252,16 +364,12 @@ Error TakeWord(const std::string& word, ParseState* s) {
     s->positional.push_back(word);
     return std::nullopt;
   }
-  if (word == "verify") {
-    s->out->command = Command::kVerify;
-  } else if (word == "inspect") {
-    s->out->command = Command::kInspect;
-  } else if (word == "settings") {
-    s->out->command = Command::kSettings;
-  } else if (word == "help") {
+  if (word == "help") {
     s->help = true;
+  } else if (std::optional<Command> c = CommandNamed(word)) {
+    s->out->command = *c;
   } else {
-    return "unknown command '" + word + "' (commands: verify, inspect, settings)";
+    return "unknown command '" + word + "' (" + kCommandList + ")";
   }
   s->command_known = true;
   return std::nullopt;
@@ -291,12 +399,10 @@ Error FinishHelp(const std::vector<std::string>& argv, ParseState* s) {
   out->help_topic = out->command;
   if (!s->positional.empty()) {
     const std::string& topic = s->positional[0];
-    if (topic == "verify") out->help_topic = Command::kVerify;
-    else if (topic == "inspect") out->help_topic = Command::kInspect;
-    else if (topic == "settings") out->help_topic = Command::kSettings;
+    if (std::optional<Command> c = CommandNamed(topic)) out->help_topic = *c;
     else if (out->command == Command::kHelp || !s->command_known) {
       out->command = Command::kHelp;
-      return "no help on '" + topic + "' (commands: verify, inspect, settings)";
+      return "no help on '" + topic + "' (" + kCommandList + ")";
     }
     if (s->positional.size() > 1 && out->help_topic != out->command) {
       out->command = Command::kHelp;
@@ -304,7 +410,7 @@ Error FinishHelp(const std::vector<std::string>& argv, ParseState* s) {
     }
   }
   out->command = Command::kHelp;
-  if (argv.empty()) return "no command given (commands: verify, inspect, settings)";
+  if (argv.empty()) return std::string("no command given (") + kCommandList + ")";
   return std::nullopt;
 }
 
@@ -361,6 +467,59 @@ Error FinishSettings(ParseState* s) {
   return SettingsMismatch(*s->out);
 }
 
+// submit sends the transfer file that verify stages; --send-to may still
+// come from VQRVFY.CONF, so its absence is the command's to report.
+Error FinishSubmit(ParseState* s) {
+  if (s->positional.empty()) {
+    return "submit needs the data file: vqrvfy submit --send-to REMOTE FILE";
+  }
+  if (s->positional.size() > 1) {
+    return "submit takes one data file; '" + s->positional[1] + "' is extra";
+  }
+  const VerifyOptions& v = s->out->verify;
+  if (v.result_file) {
+    return "--result: result files are not sent (check one with 'vqrvfy verify --result')";
+  }
+  if (v.file_type != '1') {
+    return "--file-type: only a transfer file of file type 1 is staged and sent";
+  }
+  s->out->verify.file = s->positional[0];
+  return std::nullopt;
+}
+
+Error FinishReceipts(ParseState* s) {
+  ReceiptsOptions& r = s->out->receipts;
+  if (s->positional.empty()) return std::nullopt;  // the list
+  if (s->positional[0] != "show") {
+    return "unknown receipts action '" + s->positional[0] + "' (receipts, or receipts show ID)";
+  }
+  if (s->positional.size() != 2) return "receipts show takes one receipt ID";
+  r.action = "show";
+  r.id = s->positional[1];
+  return std::nullopt;
+}
+
+Error FinishConfig(ParseState* s) {
+  ConfigOptions& c = s->out->config;
+  if (s->positional.empty()) return "config needs an action: show or set";
+  c.action = s->positional[0];
+  if (c.action != "show" && c.action != "set") {
+    return "unknown config action '" + c.action + "' (show, set)";
+  }
+  if (s->positional.size() > 1) {
+    return "config " + c.action + " takes no argument '" + s->positional[1] +
+           "'; keys are options, as in --send-to REMOTE";
+  }
+  if (c.action == "show" && !c.fields.empty()) {
+    return "'config show' changes nothing; use 'config set --" + c.fields[0].first +
+           " VALUE'";
+  }
+  if (c.action == "set" && c.fields.empty()) {
+    return "'config set' needs at least one key, as in --send-to REMOTE";
+  }
+  return std::nullopt;
+}
+
 Error ParseArguments(const std::vector<std::string>& argv, CommandLine* out) {
   ParseState s;
   s.out = out;
@@ -374,6 +533,9 @@ Error ParseArguments(const std::vector<std::string>& argv, CommandLine* out) {
   if (s.json_before_command) return "unknown option --json (options follow the command)";
   if (out->command == Command::kVerify) return FinishVerify(&s);
   if (out->command == Command::kInspect) return FinishInspect(&s);
+  if (out->command == Command::kSubmit) return FinishSubmit(&s);
+  if (out->command == Command::kReceipts) return FinishReceipts(&s);
+  if (out->command == Command::kConfig) return FinishConfig(&s);
   return FinishSettings(&s);
 }
 

@@ -26,6 +26,30 @@ struct VerifyOptions {
   bool require_tls = false;
 };
 
+// `vqrvfy submit`: verify's options (VerifyOptions) and these.
+struct SubmitOptions {
+  std::string send_to;           // REMOTE as given; empty: none given
+  bool no_rename = false;        // straight to REMOTE, no temporary name
+  bool accept_unproven = false;  // a receipt even when the size cannot be proven
+  bool ascii = false;            // ASCII transfer (TYPE A): sizes cannot be proven
+  int retries = 3;               // transient failures retried this often
+  bool retries_given = false;
+  bool again = false;            // send a file an earlier receipt already proves
+};
+
+// `vqrvfy receipts [show ID]`.
+struct ReceiptsOptions {
+  std::string action = "list";  // "list" or "show"
+  std::string id;               // show: the receipt's ID
+};
+
+// `vqrvfy config show|set`: the keys of VQRVFY.CONF as named on the command
+// line ("server", "user", "send-to", "require-tls", "retries"), in order.
+struct ConfigOptions {
+  std::string action;  // "show" or "set"
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
 struct SettingsOptions {
   std::string action;  // "show", "init" or "set"
   bool force = false;
@@ -39,7 +63,9 @@ struct InspectOptions {
 };
 
 struct CommandLine {
-  enum class Command { kHelp, kVersion, kVerify, kInspect, kSettings };
+  enum class Command {
+    kHelp, kVersion, kVerify, kInspect, kSettings, kSubmit, kReceipts, kConfig
+  };
   Command command = Command::kHelp;
   // kHelp: the command whose help is asked for; kHelp for all of them.
   Command help_topic = Command::kHelp;
@@ -50,7 +76,16 @@ struct CommandLine {
   VerifyOptions verify;
   InspectOptions inspect;
   SettingsOptions settings;
+  SubmitOptions submit;  // with verify's options in `verify`
+  ReceiptsOptions receipts;
+  ConfigOptions config;
 };
+
+// --retries (and the configuration's "retries"): 0 to this many.
+constexpr int kMaxRetries = 100;
+
+// A number of retries as given for `name`; the reason when it is none.
+Error ParseRetries(const std::string& name, const std::string& value, int* retries);
 
 // Parses the arguments after the program name. On a usage error returns
 // a one-line reason, and out->json tells whether --json was

@@ -72,6 +72,17 @@ constexpr char kVerifyUsage[] = "vqrvfy [-C DIR] verify [options] FILE\n";
 
 constexpr char kInspectUsage[] = "vqrvfy inspect [--result] [--json] FILE\n";
 
+constexpr char kSubmitUsage[] =
+    "vqrvfy [-C DIR] submit [options] --send-to REMOTE FILE\n";
+
+constexpr char kReceiptsUsage[] =
+    "vqrvfy [-C DIR] receipts [--json]\n"
+    "       vqrvfy [-C DIR] receipts show [--json] ID\n";
+
+constexpr char kConfigUsage[] =
+    "vqrvfy [-C DIR] config show [--json]\n"
+    "       vqrvfy [-C DIR] config set [--json] KEY OPTIONS\n";
+
 constexpr char kSettingsUsage[] =
     "vqrvfy [-C DIR] settings show [--json]\n"
     "       vqrvfy [-C DIR] settings init [--force] [--json] [FIELD OPTIONS]\n"
@@ -86,6 +97,13 @@ std::string Commands() {
                                      "end in; reads nothing else, writes nothing") +
          HelpEntry("  settings show|init|set",
                    "shows, creates or edits the settings file FTPQDA.CFG") +
+         HelpEntry("  submit FILE", "verifies FILE as verify does and, when it is "
+                                    "ready, sends the staged file, proves what the "
+                                    "server holds and keeps a receipt") +
+         HelpEntry("  receipts [show ID]", "lists the receipts and the attempts of "
+                                           "earlier submits, or shows one") +
+         HelpEntry("  config show|set", "shows or edits VQRVFY.CONF, the defaults "
+                                        "of verify and submit") +
          HelpEntry("  help [COMMAND]", "this text, or the options of one "
                                        "command");
 }
@@ -133,12 +151,46 @@ std::string SettingsHelp() {
          OptionEntries(Scope::kSettings) + "Fields:\n" + FieldEntries();
 }
 
+std::string SubmitHelp() {
+  return std::string(
+             "submit FILE: verifies FILE as verify does (every option of verify is\n"
+             "taken), and only when the module returned 'U' and the check of\n"
+             "UPLOAD/ZELKIFTP.TRN passed sends that file: under a temporary name beside\n"
+             "REMOTE, proven by the server's size (and SHA-256 where it offers one) to\n"
+             "be the bytes sent, whose SHA-256 is the checked file's, then renamed onto\n"
+             "REMOTE. A receipt goes to RECEIPTS/ in the working folder, and every\n"
+             "attempt to RECEIPTS/ledger.jsonl. The folder stays held from the\n"
+             "verification to the receipt. The password for --send-to's host comes as\n"
+             "verify's does: VQRVFY_FTP_PASSWORD and the prompt serve --server's host\n"
+             "only; another host needs its own netrc entry.\n") +
+         OptionEntries(Scope::kSubmit);
+}
+
+std::string ReceiptsHelp() {
+  return std::string(
+             "receipts [show ID]: lists the receipts in RECEIPTS/, newest first, with\n"
+             "the attempts in RECEIPTS/ledger.jsonl that failed or never ended; show\n"
+             "gives one receipt whole.\n") +
+         OptionEntries(Scope::kReceipts);
+}
+
+std::string ConfigHelp() {
+  return std::string(
+             "config show|set: shows or edits VQRVFY.CONF in the working folder, the\n"
+             "values verify and submit take when no option gives them. It is read only\n"
+             "when the user running the command owns it and no one else may write it.\n"
+             "A password is never kept there: it comes from VQRVFY_FTP_PASSWORD, a\n"
+             "netrc file or the prompt, as for verify.\n") +
+         OptionEntries(Scope::kConfig);
+}
+
 constexpr char kEnvironment[] =
     "Environment: VQRVFY_DISPLAY (tty, log or record:PATH), VQRVFY_PAUSE_MS (the\n"
     "pause at the end of a verification, default 2000; 0 when neither standard\n"
     "input nor output is a terminal), VQRVFY_CA_FILE (more TLS certificates to\n"
     "trust), VQRVFY_FTP_DEADLINE_S (seconds a FEIN table fetch may take, default\n"
-    "300), VQRVFY_FTP_PASSWORD, NETRC.\n";
+    "300), VQRVFY_SEND_DEADLINE_S (the same for submit's send), VQRVFY_FTP_PASSWORD,\n"
+    "NETRC.\n";
 
 // Each command's exit statuses, under a heading of the caller's.
 constexpr char kExitStatus[] =
@@ -150,6 +202,13 @@ constexpr char kInspectExitStatus[] =
     "  0 when 'vqrvfy verify' would end 0 (the module's result and its own check\n"
     "  of the upload file); 1 when it would not, FILE cannot be read or the\n"
     "  output cannot be written; 2 usage error.\n";
+constexpr char kSubmitExitStatus[] =
+    "  0 only when the file was sent, proven and its receipt written; 1 when it\n"
+    "  was not ready, the send failed or could not be proven, or the receipt\n"
+    "  could not be written; 2 usage error (no --send-to, --result); 128 + the\n"
+    "  signal's number when a signal ends it.\n";
+constexpr char kListExitStatus[] =
+    "  0 done; 1 a file could not be read or written; 2 usage error.\n";
 constexpr char kSettingsExitStatus[] =
     "  0 done; 1 FTPQDA.CFG could not be read or written (or is no settings\n"
     "  file), the folder is held by a run, or the output could not be written;\n"
@@ -171,12 +230,29 @@ std::string HelpText(Command topic) {
     return std::string("usage: ") + kSettingsUsage + "\n" + CommonOptions() +
            "\n" + SettingsHelp() + "\n" + "Exit status:\n" + kSettingsExitStatus;
   }
+  if (topic == Command::kSubmit) {
+    return std::string("usage: ") + kSubmitUsage + "\n" + CommonOptions() + "\n" +
+           VerifyHelp() + "\n" + SubmitHelp() + "\n" + kEnvironment + "\n" +
+           "Exit status:\n" + kSubmitExitStatus;
+  }
+  if (topic == Command::kReceipts) {
+    return std::string("usage: ") + kReceiptsUsage + "\n" + CommonOptions() + "\n" +
+           ReceiptsHelp() + "\n" + "Exit status:\n" + kListExitStatus;
+  }
+  if (topic == Command::kConfig) {
+    return std::string("usage: ") + kConfigUsage + "\n" + CommonOptions() + "\n" +
+           ConfigHelp() + "\n" + "Exit status:\n" + kListExitStatus;
+  }
   return std::string("usage: ") + kVerifyUsage + "       " + kInspectUsage +
-         "       " + kSettingsUsage + "       vqrvfy help [verify|inspect|settings]\n\n" +
+         "       " + kSettingsUsage + "       " + kSubmitUsage + "       " + kReceiptsUsage + "       " + kConfigUsage +
+         "       vqrvfy help [COMMAND]\n\n" +
          kAbout + "\n" + Commands() + "\n" + CommonOptions() + "\n" + VerifyHelp() +
-         "\n" + InspectHelp() + "\n" + SettingsHelp() + "\n" + kEnvironment + "\n" +
+         "\n" + InspectHelp() + "\n" + SettingsHelp() + "\n" + SubmitHelp() + "\n" +
+         ReceiptsHelp() + "\n" + ConfigHelp() + "\n" + kEnvironment + "\n" +
          "Exit status of verify:\n" + kExitStatus + "Exit status of inspect:\n" +
-         kInspectExitStatus + "Exit status of settings:\n" + kSettingsExitStatus;
+         kInspectExitStatus + "Exit status of settings:\n" + kSettingsExitStatus +
+         "Exit status of submit:\n" + kSubmitExitStatus +
+         "Exit status of receipts and config:\n" + kListExitStatus;
 }
 
 }  // namespace vqrvfy::cli

@@ -12,7 +12,8 @@
 namespace vqrvfy::cli {
 
 // The command an option belongs to.
-enum class Scope { kEvery, kVerify, kInspect, kSettings };
+// kVerify's options belong to submit too, which verifies first.
+enum class Scope { kEvery, kVerify, kInspect, kSettings, kSubmit, kReceipts, kConfig };
 
 struct ParseState;  // a parse in progress (command_line.cc)
 

@@ -37,6 +37,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/verify/folder_access.cc
   cli/verify/host_blocks.cc
   cli/verify/input_file.cc
+  cli/verify/verification.cc
   cli/verify/verify_report.cc
   cli/verify/verify_command.cc
 )

@@ -233,9 +233,10 @@ NetrcEntry FindNetrcEntry(const std::string& text, const std::string& host,
 }
 
 std::optional<Failed> CompleteLogin(const std::string& host, bool user_given,
-                                    bool may_prompt, Login* login) {
+                                    bool may_prompt, Login* login,
+                                    bool may_use_environment) {
   // Read where it stands: a copy would be one more to wipe.
-  const char* env = std::getenv("VQRVFY_FTP_PASSWORD");
+  const char* env = may_use_environment ? std::getenv("VQRVFY_FTP_PASSWORD") : nullptr;
   const char* env_password = env && *env ? env : nullptr;
   NetrcEntry e;
   // A netrc file that is there but cannot be read fails the run.

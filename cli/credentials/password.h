@@ -26,8 +26,11 @@ struct Login {
 // is named, or when a login or password holds a control character (the
 // value is never repeated); 1 when a netrc file is there but cannot be
 // read.
+// With may_use_environment false, VQRVFY_FTP_PASSWORD is not read: it
+// serves the host it was given for, never another one.
 std::optional<Failed> CompleteLogin(const std::string& host, bool user_given,
-                                    bool may_prompt, Login* login);
+                                    bool may_prompt, Login* login,
+                                    bool may_use_environment = true);
 
 // One entry of a netrc file.
 struct NetrcEntry {

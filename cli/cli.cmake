@@ -8,6 +8,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/args/help_text.cc
   cli/args/version.cc
   cli/config/config_command.cc
+  cli/check/file_hash.cc
   cli/check/hashed_chunks.cc
   cli/check/input_records.cc
   cli/check/sha256.cc
@@ -23,12 +24,17 @@ add_library(vqrvfy_cli_lib STATIC
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc
+  cli/submit/leftovers.cc
+  cli/submit/receipt_json.cc
+  cli/submit/send_login.cc
   cli/submit/submit_command.cc
+  cli/submit/submit_report.cc
   cli/terminal/box_text.cc
   cli/terminal/error_box.cc
   cli/terminal/fetch_ticker.cc
   cli/terminal/interrupt.cc
   cli/terminal/progress_format.cc
+  cli/terminal/send_progress.cc
   cli/terminal/terminal_display.cc
   cli/terminal/terminal_progress.cc
   cli/terminal/terminal_text.cc

@@ -25,6 +25,10 @@ std::atomic<bool> g_have_held{false};
 bool g_json = false;
 char g_scratch[kMaxScratch][kMaxPath];
 std::atomic<int> g_scratch_count{0};
+std::atomic<std::atomic<int>*> g_deferred{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<std::atomic<int>*>::is_always_lock_free,
+              "the handler touches these: lock-free atomics only");
 
 void Say(const char* text, int fd = 2) {
   ssize_t ignored = ::write(fd, text, std::strlen(text));
@@ -66,6 +70,12 @@ static_assert(SIGQUIT == 3 && SIGUSR1 == 10 && SIGUSR2 == 12 && SIGALRM == 14,
               "the exit statuses above are 128 + these numbers");
 
 void OnSignal(int sig) {
+  // A send in progress stops itself and says what it left; only a second
+  // signal ends the command here.
+  if (std::atomic<int>* flag = g_deferred.load()) {
+    int expected = 0;
+    if (flag->compare_exchange_strong(expected, sig)) return;
+  }
   // Both displays are asked: only the one that drew has lines to take down.
   bool module_erased = VqrvfyRestoreTerminal() != 0;
   bool own_erased = EraseLiveLinesAfterInterrupt();
@@ -116,6 +126,10 @@ void HoldTerminalModes(const struct termios& before) {
 }
 
 void ReleaseTerminalModes() { g_have_held.store(false); }
+
+void DeferInterrupts(std::atomic<int>* flag) { g_deferred.store(flag); }
+
+void ResumeInterrupts() { g_deferred.store(nullptr); }
 
 void RemoveOnInterrupt(const std::string& path) {
   int n = g_scratch_count.load();

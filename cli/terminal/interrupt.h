@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <string>
 
 namespace vqrvfy::cli {
@@ -25,6 +26,14 @@ void InstallInterruptHandlers(bool json);
 // ReleaseTerminalModes says they are back.
 void HoldTerminalModes(const struct termios& before);
 void ReleaseTerminalModes();
+
+// While a send runs, the signals above only stop it: the handler notes the
+// signal in *flag and returns, and the command ends the send, cleans up,
+// records what happened and ends with 128 + the signal itself. A second
+// signal meanwhile ends the command at once, as without deferral.
+// ResumeInterrupts goes back to ending at once.
+void DeferInterrupts(std::atomic<int>* flag);
+void ResumeInterrupts();
 
 // Scratch files to remove when interrupted, removed in the reverse order of
 // registration (files before their folder). At most 8.

@@ -68,7 +68,9 @@ Json TextOrNull(const std::string& text) {
   return text.empty() ? Json(nullptr) : JsonText(text);
 }
 
-Json ReportJson(const VerifyReport& o) {
+}  // namespace
+
+Json VerifyReportJson(const VerifyReport& o) {
   Json j;
   j["result"] = JsonText(std::string(1, o.call.result));
   j["exit_status"] = o.exit_status;
@@ -114,6 +116,8 @@ Json ReportJson(const VerifyReport& o) {
   j["notes"] = JsonArray(o.notes);
   return j;
 }
+
+namespace {
 
 // Names, messages and the staged file's bytes come from outside: control
 // characters in them are shown as escapes.
@@ -164,7 +168,7 @@ void PrintReport(const CallOutcome& call, bool ready, std::FILE* out) {
 
 void PrintVerifyReport(const VerifyReport& o, bool json, std::FILE* out) {
   if (json) {
-    std::fprintf(out, "%s\n", JsonOutputLine(ReportJson(o)).c_str());
+    std::fprintf(out, "%s\n", JsonOutputLine(VerifyReportJson(o)).c_str());
     return;
   }
   std::fprintf(out, "Result: '%s' - %s\n", V(std::string(1, o.call.result)).c_str(),

@@ -9,6 +9,7 @@
 #include "cli/verify/diagnosis.h"
 #include "cli/verify/host_blocks.h"
 #include "cli/check/staged_check.h"
+#include "common/text/json.h"
 #include "vqrvfy.h"
 
 namespace vqrvfy::cli {
@@ -39,6 +40,9 @@ struct VerifyReport {
 };
 
 void PrintVerifyReport(const VerifyReport& report, bool json, std::FILE* out);
+
+// The report as the JSON object verify prints (without "schema_version").
+Json VerifyReportJson(const VerifyReport& report);
 
 }  // namespace vqrvfy::cli
 

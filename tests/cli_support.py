@@ -53,7 +53,7 @@ def skip_or_fail_in_ci(reason):
 # is printed before a command (--help, --version, a usage error) has its own.
 SCHEMAS = os.path.join(ROOT, "docs", "schemas")
 COMMAND_SCHEMAS = {"verify": "verify.schema.json", "inspect": "inspect.schema.json",
-                   "settings": "settings.schema.json"}
+                   "settings": "settings.schema.json", "submit": "submit.schema.json"}
 NO_COMMAND_SCHEMA = "vqrvfy.schema.json"
 JSONSCHEMA_MISSING = ("python3-jsonschema is not installed: the JSON outputs are not "
                       "checked against docs/schemas (apt-get install python3-jsonschema)")

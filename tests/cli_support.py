@@ -2,6 +2,7 @@
 settings, FEIN tables and data files, runs of the real binary, and its JSON
 output checked against the published schemas."""
 
+import glob
 import json
 import os
 import shutil
@@ -362,3 +363,35 @@ class FtpServer:
         self.process.terminate()
         self.process.wait(timeout=10)
         shutil.rmtree(self.served, ignore_errors=True)
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class AsNobody:
+    """How to run vqrvfy as the user nobody (setpriv; root ignores file
+    modes, so a second user is how a test meets them). Where the build is
+    closed to nobody (below a folder of mode 0700), a copy of the command
+    and its library where everyone may run it. Needs root and setpriv (a
+    skip, or a failure in CI, without them)."""
+
+    def __init__(self):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            skip_or_fail_in_ci("a second user needs root and setpriv")
+        self.command = NOBODY + [VQRVFY]
+        self.copy = None
+        # Asked from "/", as the runs are made from folders of their own.
+        reachable = subprocess.run(self.command + ["--version"], stdin=subprocess.DEVNULL,
+                                   capture_output=True, cwd="/").returncode == 0
+        if not reachable:
+            self.copy = tempfile.mkdtemp(prefix="vq-bin-")
+            os.chmod(self.copy, 0o755)
+            for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY),
+                                                      "libvqrvfy.so*"))]:
+                shutil.copy2(f, self.copy)
+            self.command = NOBODY + ["env", "LD_LIBRARY_PATH=" + self.copy,
+                                     os.path.join(self.copy, os.path.basename(VQRVFY))]
+
+    def close(self):
+        if self.copy:
+            shutil.rmtree(self.copy, ignore_errors=True)

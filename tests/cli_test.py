@@ -795,6 +795,19 @@ class UsageTest(unittest.TestCase):
                     done = self.ws.run(command, option, "--help")
                     self.assertNotIn(b"unknown option", done.stderr)
 
+    def test_the_build_finds_its_library_in_the_build_folder_only(self):
+        # An empty entry in the RUNPATH would make the loader look in the
+        # current folder too, where anyone may have put a libvqrvfy.so.
+        done = subprocess.run(["readelf", "-d", VQRVFY], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=True)
+        paths = re.findall(r"\((?:RUNPATH|RPATH)\)\s+Library r\w*path: \[(.*)\]",
+                           done.stdout.decode())
+        for path in paths:
+            entries = path.split(":")
+            self.assertNotIn("", entries, f"RUNPATH {path!r}")
+            for entry in entries:
+                self.assertTrue(entry.startswith(("/", "$ORIGIN")), f"RUNPATH {path!r}")
+
     def test_version_is_the_builds_and_the_loaded_librarys(self):
         # The command names the loaded library's version only where it
         # differs from its own: one version means the command, the library

@@ -122,7 +122,8 @@ set_target_properties(vqrvfy_folder_host PROPERTIES C_STANDARD 99 C_EXTENSIONS O
 
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
-  foreach(suite cli_test tty_test shared_folder_test floors_test json_schema_test)
+  foreach(suite cli_test tty_test shared_folder_test floors_test json_schema_test
+                submit_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT
@@ -175,3 +176,8 @@ gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)
 add_executable(vqrvfy_inspect_bench bench/inspect_bench.cc)
 set_target_properties(vqrvfy_inspect_bench PROPERTIES OUTPUT_NAME inspect_bench)
 target_link_libraries(vqrvfy_inspect_bench PRIVATE vqrvfy_inspect)
+
+# The send's speed against curl -T to the same server (bench/send.sh).
+add_executable(vqrvfy_send_bench bench/send_bench.cc)
+set_target_properties(vqrvfy_send_bench PROPERTIES OUTPUT_NAME send_bench)
+target_link_libraries(vqrvfy_send_bench PRIVATE vqrvfy_cli_lib)

@@ -28,14 +28,6 @@ constexpr char kNoSecrets[] =
     "VQRVFY_FTP_PASSWORD, add the server to your netrc file, or answer the "
     "prompt";
 
-bool LooksLikeSecret(std::string_view name) {
-  const std::string n = AsciiLower(name);
-  for (const char* word : {"pass", "pwd", "secret", "token", "credential"}) {
-    if (n.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A value that goes into an FTP command: a control character in it would
 // end the command early and start another one.
 Error RefuseControl(const std::string& name, const std::string& value) {
@@ -127,6 +119,14 @@ Error TakeSubmitFlag(ParseState* s, const std::string& name, const std::string&)
 }
 
 }  // namespace
+
+bool LooksLikeSecret(std::string_view name) {
+  const std::string n = AsciiLower(name);
+  for (const char* word : {"pass", "pwd", "secret", "token", "credential"}) {
+    if (n.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
 
 Error ParseRetries(const std::string& name, const std::string& value, int* retries) {
   int n = 0;

@@ -253,7 +253,7 @@ constexpr CommandOption kOptions[] = {
     {"--send-to", "", "REMOTE", Scope::kConfig,
      "set: where submit sends, as its --send-to takes it", TakeConfigKey},
     {"--require-tls", "", "yes|no", Scope::kConfig,
-     "set: demand TLS before logging in", TakeConfigKey},
+     "set: demand TLS before logging in to an ftp:// server", TakeConfigKey},
     {"--retries", "", "N", Scope::kConfig, "set: submit's retries", TakeConfigKey},
     {"--json", "", "", Scope::kConfig,
      "print the configuration, or why there is none, as one JSON object", TakeJson},

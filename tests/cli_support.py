@@ -2,6 +2,7 @@
 settings, FEIN tables and data files, runs of the real binary, and its JSON
 output checked against the published schemas."""
 
+import glob
 import json
 import os
 import shutil
@@ -53,7 +54,7 @@ def skip_or_fail_in_ci(reason):
 # is printed before a command (--help, --version, a usage error) has its own.
 SCHEMAS = os.path.join(ROOT, "docs", "schemas")
 COMMAND_SCHEMAS = {"verify": "verify.schema.json", "inspect": "inspect.schema.json",
-                   "settings": "settings.schema.json"}
+                   "settings": "settings.schema.json", "config": "config.schema.json"}
 NO_COMMAND_SCHEMA = "vqrvfy.schema.json"
 JSONSCHEMA_MISSING = ("python3-jsonschema is not installed: the JSON outputs are not "
                       "checked against docs/schemas (apt-get install python3-jsonschema)")
@@ -192,6 +193,31 @@ def command_args(argv):
         if os.path.basename(os.fsdecode(a)) == binary:
             return list(argv[i + 1:])
     raise AssertionError(f"no {binary} in {argv}")
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def second_user_command():
+    """How to start vqrvfy as the user nobody (setpriv): the command line,
+    and a folder to remove afterwards (or None). Where the build is closed
+    to nobody, the binary and the library are copied where everyone may run
+    them. Skips (fails in CI) without root or setpriv."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        skip_or_fail_in_ci("a second user needs root and setpriv")
+    command = NOBODY + [VQRVFY]
+    # Asked from "/", as the runs are made from folders of their own: the
+    # build's RUNPATH may name the current folder too.
+    reachable = subprocess.run(command + ["--version"], stdin=subprocess.DEVNULL,
+                               capture_output=True, cwd="/").returncode == 0
+    if reachable:
+        return command, None
+    copy = tempfile.mkdtemp(prefix="vq-bin-")
+    os.chmod(copy, 0o755)
+    for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY), "libvqrvfy.so*"))]:
+        shutil.copy2(f, copy)
+    return NOBODY + ["env", "LD_LIBRARY_PATH=" + copy,
+                     os.path.join(copy, os.path.basename(VQRVFY))], copy
 
 
 def transfer_header():

@@ -196,6 +196,21 @@ class FileTakenOrRefusedTest(unittest.TestCase):
         self.ws = ConfigWorkspace()
         self.addCleanup(self.ws.close)
 
+    def each_command_that_reads(self, text, check):
+        """Writes text as the file, then runs each command that reads it,
+        with and without --json, each in a subtest: each must end with
+        status 1 and leave the file as it was, and passes check(run,
+        whether it printed JSON)."""
+        self.ws.write_conf(text)
+        for args in (["config", "show"], ["verify", "DATA.TRN"],
+                     ["config", "set", "--retries", "1"]):
+            for json_flag in ([], ["--json"]):
+                with self.subTest(text=text, args=args, json=json_flag):
+                    done = self.ws.run(*args, *json_flag)
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    check(done, bool(json_flag))
+                    self.assertEqual(self.ws.read_conf(), text.encode())
+
     def test_the_files_server_is_used_where_no_option_names_one(self):
         self.ws.move_table("TABLES")
         done, out = self.ws.verify()
@@ -244,17 +259,11 @@ class FileTakenOrRefusedTest(unittest.TestCase):
             ("retries = 1000\n", ":1: retries takes a whole number from 0 (no retry) to 100"),
         ]
         for text, words in cases:
-            self.ws.write_conf(text)
-            for args in (["config", "show"], ["verify", "DATA.TRN"],
-                         ["config", "set", "--retries", "1"]):
-                for json_flag in ([], ["--json"]):
-                    with self.subTest(text=text, args=args, json=json_flag):
-                        done = self.ws.run(*args, *json_flag)
-                        self.assertEqual(done.returncode, 1, done.stderr)
-                        self.assertIn(self.ws.conf() + words, done.stderr.decode())
-                        if json_flag:
-                            self.assertIn(self.ws.conf() + words, json_of(done)["error"])
-                        self.assertEqual(self.ws.read_conf(), text.encode())
+            def check(done, json_flag):
+                self.assertIn(self.ws.conf() + words, done.stderr.decode())
+                if json_flag:
+                    self.assertIn(self.ws.conf() + words, json_of(done)["error"])
+            self.each_command_that_reads(text, check)
             self.assertFalse(os.path.exists(self.ws.path("UPLOAD", "ZELKIFTP.TRN")))
 
     def test_a_password_in_the_file_is_refused_and_never_repeated(self):
@@ -271,18 +280,12 @@ class FileTakenOrRefusedTest(unittest.TestCase):
             ("server = ftp://prov:S3CRET-WORD@127.0.0.1/\n", 1),
         ]
         for text, line in cases:
-            self.ws.write_conf(text)
-            for args in (["config", "show"], ["verify", "DATA.TRN"],
-                         ["config", "set", "--retries", "1"]):
-                for json_flag in ([], ["--json"]):
-                    with self.subTest(text=text, args=args, json=json_flag):
-                        done = self.ws.run(*args, *json_flag)
-                        self.assertEqual(done.returncode, 1, done.stderr)
-                        said = (done.stdout + done.stderr).decode()
-                        self.assertNotIn("S3CRET", said)
-                        self.assertIn(f"{self.ws.conf()}:{line}:", said)
-                        self.assertIn(NO_PASSWORDS, said)
-                        self.assertEqual(self.ws.read_conf(), text.encode())
+            def check(done, _):
+                said = (done.stdout + done.stderr).decode()
+                self.assertNotIn("S3CRET", said)
+                self.assertIn(f"{self.ws.conf()}:{line}:", said)
+                self.assertIn(NO_PASSWORDS, said)
+            self.each_command_that_reads(text, check)
 
     def test_a_control_character_in_the_file_is_refused(self):
         for text in ['user = "prov\\r\\nDELE X"\n', 'send_to = "A\\u0000B"\n',

@@ -14,14 +14,22 @@ std::string SystemSaid(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-// A new, exclusive temporary beside the name; its path in *path.
+// Six letters and digits, as the module's own temporaries end.
+std::string RandomSuffix(std::random_device& random) {
+  constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
+  return suffix;
+}
+
+// A new, exclusive temporary beside the name, NAME.tmp-XXXXXX; its path in
+// *path.
 Error CreateTemporary(const std::string& folder, const std::string& name, mode_t mode,
                       int* fd, std::string* path) {
   std::random_device random;
   // A name someone else holds (a file, a link) is passed over, never opened.
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    *path = folder + "/" + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-            std::to_string(random() % 1000000);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = folder + "/" + name + ".tmp-" + RandomSuffix(random);
     *fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (*fd >= 0) return std::nullopt;
     if (errno != EEXIST) return SystemSaid("cannot create " + *path, errno);

@@ -248,7 +248,9 @@ constexpr CommandOption kOptions[] = {
      "print the receipts and attempts, or one receipt, as one JSON object",
      TakeJson},
     {"--server", "", "URL", Scope::kConfig,
-     "set: the server, as verify's --server takes it", TakeConfigKey},
+     "set: the server, as verify's --server takes it (a plain folder is taken "
+     "relative to the working folder, where the file is)",
+     TakeConfigKey},
     {"--user", "", "NAME", Scope::kConfig, "set: the FTP login", TakeConfigKey},
     {"--send-to", "", "REMOTE", Scope::kConfig,
      "set: where submit sends, as its --send-to takes it", TakeConfigKey},

@@ -27,9 +27,11 @@ struct ConfigValues {
 
 // Reads work_dir/VQRVFY.CONF. A missing file gives no values and no
 // warning; a file that another user owns, that others may write, or that is
-// a link or no regular file is ignored with a warning in *warnings (what,
-// and how to mend it). The reason when a file that is read cannot be
-// parsed or holds a key or value it does not take (a password among them).
+// a link or no regular file (or cannot be opened) is ignored with a warning
+// in *warnings (what, and how to mend it). The reason when a file that is
+// read cannot be parsed or holds a key or value it does not take (a
+// password among them). A plain folder path in server is made absolute
+// against work_dir, where the file is.
 Error LoadConfig(const std::string& work_dir, ConfigValues* values,
                  std::vector<std::string>* warnings);
 

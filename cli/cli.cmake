@@ -8,6 +8,9 @@ add_library(vqrvfy_cli_lib STATIC
   cli/args/help_text.cc
   cli/args/version.cc
   cli/config/config_command.cc
+  cli/config/config_file.cc
+  cli/config/config_keys.cc
+  cli/config/config_text.cc
   cli/check/file_hash.cc
   cli/check/hashed_chunks.cc
   cli/check/input_records.cc
@@ -15,7 +18,9 @@ add_library(vqrvfy_cli_lib STATIC
   cli/check/staged_check.cc
   cli/credentials/password.cc
   cli/credentials/server.cc
+  cli/files/file_owner.cc
   cli/files/regular_file.cc
+  cli/files/replace_file.cc
   cli/files/work_dir.cc
   cli/inspect_command.cc
   cli/output/json_output.cc
@@ -54,6 +59,17 @@ target_link_libraries(vqrvfy_cli_lib PUBLIC vqrvfy_shared vqrvfy_settings vqrvfy
                       vqrvfy_common_text vqrvfy_common_terminal OpenSSL::Crypto
                       Threads::Threads)
 target_include_directories(vqrvfy_cli_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+# VQRVFY.CONF is TOML, read and written with toml++ (Debian's
+# libtomlplusplus-dev) used header-only: its shared library, which the
+# package's CMake and pkg-config files link, would be one more package the
+# command needs at run time. Exceptions off for the whole library: a
+# failure to parse is a value, as every failure in the command is.
+find_path(VQRVFY_TOMLPLUSPLUS_INCLUDE toml++/toml.h)
+if(NOT VQRVFY_TOMLPLUSPLUS_INCLUDE)
+  message(FATAL_ERROR "toml++ not found (apt-get install libtomlplusplus-dev)")
+endif()
+target_include_directories(vqrvfy_cli_lib SYSTEM PUBLIC ${VQRVFY_TOMLPLUSPLUS_INCLUDE})
+target_compile_definitions(vqrvfy_cli_lib PUBLIC TOML_HEADER_ONLY=1 TOML_EXCEPTIONS=0)
 
 add_executable(vqrvfy_cli cli/main.cc)
 set_target_properties(vqrvfy_cli PROPERTIES OUTPUT_NAME vqrvfy)

@@ -54,7 +54,8 @@ def skip_or_fail_in_ci(reason):
 # is printed before a command (--help, --version, a usage error) has its own.
 SCHEMAS = os.path.join(ROOT, "docs", "schemas")
 COMMAND_SCHEMAS = {"verify": "verify.schema.json", "inspect": "inspect.schema.json",
-                   "settings": "settings.schema.json", "submit": "submit.schema.json"}
+                   "settings": "settings.schema.json", "config": "config.schema.json",
+                   "submit": "submit.schema.json"}
 NO_COMMAND_SCHEMA = "vqrvfy.schema.json"
 JSONSCHEMA_MISSING = ("python3-jsonschema is not installed: the JSON outputs are not "
                       "checked against docs/schemas (apt-get install python3-jsonschema)")
@@ -193,6 +194,31 @@ def command_args(argv):
         if os.path.basename(os.fsdecode(a)) == binary:
             return list(argv[i + 1:])
     raise AssertionError(f"no {binary} in {argv}")
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def second_user_command():
+    """How to start vqrvfy as the user nobody (setpriv): the command line,
+    and a folder to remove afterwards (or None). Where the build is closed
+    to nobody, the binary and the library are copied where everyone may run
+    them. Skips (fails in CI) without root or setpriv."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        skip_or_fail_in_ci("a second user needs root and setpriv")
+    command = NOBODY + [VQRVFY]
+    # Asked from "/", as the runs are made from folders of their own: the
+    # build's RUNPATH may name the current folder too.
+    reachable = subprocess.run(command + ["--version"], stdin=subprocess.DEVNULL,
+                               capture_output=True, cwd="/").returncode == 0
+    if reachable:
+        return command, None
+    copy = tempfile.mkdtemp(prefix="vq-bin-")
+    os.chmod(copy, 0o755)
+    for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY), "libvqrvfy.so*"))]:
+        shutil.copy2(f, copy)
+    return NOBODY + ["env", "LD_LIBRARY_PATH=" + copy,
+                     os.path.join(copy, os.path.basename(VQRVFY))], copy
 
 
 def transfer_header():
@@ -364,34 +390,3 @@ class FtpServer:
         self.process.wait(timeout=10)
         shutil.rmtree(self.served, ignore_errors=True)
 
-
-NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-
-
-class AsNobody:
-    """How to run vqrvfy as the user nobody (setpriv; root ignores file
-    modes, so a second user is how a test meets them). Where the build is
-    closed to nobody (below a folder of mode 0700), a copy of the command
-    and its library where everyone may run it. Needs root and setpriv (a
-    skip, or a failure in CI, without them)."""
-
-    def __init__(self):
-        if os.geteuid() != 0 or not shutil.which("setpriv"):
-            skip_or_fail_in_ci("a second user needs root and setpriv")
-        self.command = NOBODY + [VQRVFY]
-        self.copy = None
-        # Asked from "/", as the runs are made from folders of their own.
-        reachable = subprocess.run(self.command + ["--version"], stdin=subprocess.DEVNULL,
-                                   capture_output=True, cwd="/").returncode == 0
-        if not reachable:
-            self.copy = tempfile.mkdtemp(prefix="vq-bin-")
-            os.chmod(self.copy, 0o755)
-            for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY),
-                                                      "libvqrvfy.so*"))]:
-                shutil.copy2(f, self.copy)
-            self.command = NOBODY + ["env", "LD_LIBRARY_PATH=" + self.copy,
-                                     os.path.join(self.copy, os.path.basename(VQRVFY))]
-
-    def close(self):
-        if self.copy:
-            shutil.rmtree(self.copy, ignore_errors=True)

@@ -84,6 +84,7 @@ class SchemaFilesTest(unittest.TestCase):
             (["help", "verify", "--json"], "vqrvfy.schema.json"),
             (["frobnicate", "--json"], "vqrvfy.schema.json"),
             (["--", "verify"], "verify.schema.json"),
+            (["-C", "/w", "config", "set", "--json", "--retries", "1"], "config.schema.json"),
         ]
         for args, name in cases:
             with self.subTest(args=args):
@@ -204,6 +205,15 @@ WRONG = [
     ("settings", setting(["password"], ""), "'password' was unexpected"),
     ("settings", setting(["link"], {"target": "/x", "dangling": False, "action": "refused"}),
      "link/action: 'refused' is not one of"),
+    ("config", setting(["values", "password"], "x"), "'password' was unexpected"),
+    ("config", setting(["values", "retries"], 101), "101 is greater than the maximum of 100"),
+    ("config", setting(["values", "require_tls"], "yes"), "'yes' is not of type"),
+    ("config", without("ignored_because"), "'ignored_because' is a required property"),
+    ("config", setting(["state"], "ignored"), "ignored_because: None is not of type 'string'"),
+    ("config", setting(["state"], "skipped"), "'skipped' is not one of"),
+    ("config", setting(["exit_status"], 1), "exit_status: 0 was expected"),
+    ("config-ignored", setting(["ignored_because"], None), "None is not of type 'string'"),
+    ("config-ignored", setting(["ignored_because"], "planted"), "'planted' is not one of"),
     ("version", setting(["library_version"], 1), "library_version: 1 is not of type"),
     ("version", setting(["exit_status"], 1), "exit_status: 0 was expected"),
 ]
@@ -218,17 +228,24 @@ class WrongOutputTest(unittest.TestCase):
         ws = Workspace()
         try:
             ws.write("DATA.TRN", transfer_file(3))
+            ws.run("config", "set", "--server", "FEIN", "--retries", "2", check=True)
             runs = {
                 "verify": ["verify", "--json", "DATA.TRN"],
                 "verify-error": ["verify", "--json", "NO-SUCH.TRN"],
                 "inspect": ["inspect", "--json", "DATA.TRN"],
                 "settings": ["settings", "show", "--json"],
+                "config": ["config", "show", "--json"],
                 "version": ["--version", "--json"],
             }
             cls.outputs = {}
             for name, args in runs.items():
                 done = ws.run(*args)
                 cls.outputs[name] = (args, check_json_output(args, done.stdout))
+            # A file others may write: shown, and ignored.
+            os.chmod(ws.path("VQRVFY.CONF"), 0o666)
+            args = ["config", "show", "--json"]
+            cls.outputs["config-ignored"] = (args, check_json_output(
+                args, ws.run(*args).stdout))
         finally:
             ws.close()
 

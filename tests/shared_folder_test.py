@@ -19,10 +19,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (AsNobody, FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
+from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
                          HOST_EXAMPLE, TABLE_LINES, TABLE_NAME, Workspace,
-                         check_json_output, lines_bytes, skip_or_fail_in_ci,
-                         transfer_file)
+                         check_json_output, lines_bytes, second_user_command,
+                         skip_or_fail_in_ci, transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
 FOLDER_HOST = os.environ.get("VQRVFY_FOLDER_HOST", "")
@@ -407,12 +407,12 @@ class SecondUser(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.nobody = AsNobody()
-        cls.command = cls.nobody.command
+        cls.command, cls.copy = second_user_command()
 
     @classmethod
     def tearDownClass(cls):
-        cls.nobody.close()
+        if cls.copy:
+            shutil.rmtree(cls.copy, ignore_errors=True)
 
     def setUp(self):
         self.ws = Workspace()

@@ -16,8 +16,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (VQRVFY, AsNobody, Workspace, check_json_output,  # noqa: E402
-                         load_schema, need_jsonschema, transfer_file)
+from cli_support import (VQRVFY, Workspace, check_json_output,  # noqa: E402
+                         load_schema, need_jsonschema, second_user_command,
+                         transfer_file)
 
 N = 40
 UPLOAD = os.path.join("UPLOAD", "ZELKIFTP.TRN")
@@ -121,14 +122,15 @@ class DropFolderTest(unittest.TestCase):
         self.assertEqual(len(receipts(self.ws)), 3)
 
     def test_a_folder_the_user_may_not_write_fails_with_its_name(self):
-        nobody = AsNobody()
-        self.addCleanup(nobody.close)
+        command, copy = second_user_command()
+        if copy:
+            self.addCleanup(shutil.rmtree, copy, True)
         for root, dirs, files in os.walk(self.ws.root):
             for name in [root, *[os.path.join(root, f) for f in files]]:
                 os.chown(name, 65534, 65534)
         os.chmod(self.drop, 0o755)  # root's; nobody may not write there
         done = self.ws.run("submit", "--json", "--send-to", self.target, "in.trn",
-                           command=nobody.command)
+                           command=command)
         self.assertEqual(done.returncode, 1, done.stdout)
         out = json.loads(done.stdout)
         self.assertEqual((out["outcome"], out["sent"]), ("failed", False))

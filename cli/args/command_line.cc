@@ -28,14 +28,6 @@ constexpr char kNoSecrets[] =
     "VQRVFY_FTP_PASSWORD, add the server to your netrc file, or answer the "
     "prompt";
 
-bool LooksLikeSecret(std::string_view name) {
-  const std::string n = AsciiLower(name);
-  for (const char* word : {"pass", "pwd", "secret", "token", "credential"}) {
-    if (n.find(word) != std::string::npos) return true;
-  }
-  return false;
-}
-
 // A value that goes into an FTP command: a control character in it would
 // end the command early and start another one.
 Error RefuseControl(const std::string& name, const std::string& value) {
@@ -127,6 +119,14 @@ Error TakeSubmitFlag(ParseState* s, const std::string& name, const std::string&)
 }
 
 }  // namespace
+
+bool LooksLikeSecret(std::string_view name) {
+  const std::string n = AsciiLower(name);
+  for (const char* word : {"pass", "pwd", "secret", "token", "credential"}) {
+    if (n.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
 
 Error ParseRetries(const std::string& name, const std::string& value, int* retries) {
   int n = 0;
@@ -248,12 +248,14 @@ constexpr CommandOption kOptions[] = {
      "print the receipts and attempts, or one receipt, as one JSON object",
      TakeJson},
     {"--server", "", "URL", Scope::kConfig,
-     "set: the server, as verify's --server takes it", TakeConfigKey},
+     "set: the server, as verify's --server takes it (a plain folder is taken "
+     "relative to the working folder, where the file is)",
+     TakeConfigKey},
     {"--user", "", "NAME", Scope::kConfig, "set: the FTP login", TakeConfigKey},
     {"--send-to", "", "REMOTE", Scope::kConfig,
      "set: where submit sends, as its --send-to takes it", TakeConfigKey},
     {"--require-tls", "", "yes|no", Scope::kConfig,
-     "set: demand TLS before logging in", TakeConfigKey},
+     "set: demand TLS before logging in to an ftp:// server", TakeConfigKey},
     {"--retries", "", "N", Scope::kConfig, "set: submit's retries", TakeConfigKey},
     {"--json", "", "", Scope::kConfig,
      "print the configuration, or why there is none, as one JSON object", TakeJson},

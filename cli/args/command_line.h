@@ -3,6 +3,7 @@
 #define VQRVFY_CLI_ARGS_COMMAND_LINE_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,10 @@ struct CommandLine {
 
 // --retries (and the configuration's "retries"): 0 to this many.
 constexpr int kMaxRetries = 100;
+
+// Whether a name (an option's, a key's) looks like it holds a secret:
+// "pass", "pwd", "secret", "token" or "credential" in it, in any case.
+bool LooksLikeSecret(std::string_view name);
 
 // A number of retries as given for `name`; the reason when it is none.
 Error ParseRetries(const std::string& name, const std::string& value, int* retries);

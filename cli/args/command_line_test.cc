@@ -84,7 +84,8 @@ struct Refusal {
   bool json;
 };
 const std::vector<Refusal> kRefusals = {
-    {{}, "no command given (commands: verify, inspect, settings)", false},
+    {{}, "no command given (commands: verify, inspect, settings, submit, receipts, config)",
+     false},
     {{"-C"}, "-C needs a value", false},
     {{"-C", ""}, "-C needs a folder", false},
     {{"--directory="}, "--directory needs a folder", false},
@@ -96,7 +97,8 @@ const std::vector<Refusal> kRefusals = {
     // Help or not, every option is read.
     {{"--help", "--bogus"}, "unknown option --bogus (options follow the command)",
      false},
-    {{"frob", "--json"}, "unknown command 'frob' (commands: verify, inspect, settings)",
+    {{"frob", "--json"},
+     "unknown command 'frob' (commands: verify, inspect, settings, submit, receipts, config)",
      true},
     {{"verify", "--json=yes", "A"}, "--json takes no value", true},
     {{"verify", "--bogus=secret-value", "A"}, "unknown option --bogus", false},
@@ -165,10 +167,15 @@ TEST(HelpTextTest, EachCommandItsOwnOptions) {
     std::vector<Scope> scopes;
   };
   const std::vector<Topic> topics = {
-      {Command::kHelp, {Scope::kEvery, Scope::kVerify, Scope::kInspect, Scope::kSettings}},
+      {Command::kHelp,
+       {Scope::kEvery, Scope::kVerify, Scope::kInspect, Scope::kSettings, Scope::kSubmit,
+        Scope::kReceipts, Scope::kConfig}},
       {Command::kVerify, {Scope::kEvery, Scope::kVerify}},
       {Command::kInspect, {Scope::kEvery, Scope::kInspect}},
       {Command::kSettings, {Scope::kEvery, Scope::kSettings}},
+      {Command::kSubmit, {Scope::kEvery, Scope::kVerify, Scope::kSubmit}},
+      {Command::kReceipts, {Scope::kEvery, Scope::kReceipts}},
+      {Command::kConfig, {Scope::kEvery, Scope::kConfig}},
   };
   // A flag that several commands take (--json, --result) is wanted where
   // any of them is.

@@ -177,11 +177,19 @@ std::string ReceiptsHelp() {
 std::string ConfigHelp() {
   return std::string(
              "config show|set: shows or edits VQRVFY.CONF in the working folder, the\n"
-             "values verify and submit take when no option gives them. It is read only\n"
-             "when the user running the command owns it and no one else may write it.\n"
+             "values verify and submit take when no option gives them (an option always\n"
+             "wins). It is TOML with the keys server, user, send_to, require_tls and\n"
+             "retries. It is read only when it is a regular file that the user running\n"
+             "the command owns and no one else may write; otherwise it is ignored, with\n"
+             "a note that says why and what to do. 'set' checks every value first, then\n"
+             "writes the whole file anew: a link at its name is replaced, never followed.\n"
              "A password is never kept there: it comes from VQRVFY_FTP_PASSWORD, a\n"
              "netrc file or the prompt, as for verify.\n") +
-         OptionEntries(Scope::kConfig);
+         OptionEntries(Scope::kConfig) +
+         "\n"
+         "For example:\n"
+         "  vqrvfy config set --server ftp://ftp.example.org/in/ --require-tls yes\n"
+         "  vqrvfy config show\n";
 }
 
 constexpr char kEnvironment[] =
@@ -209,6 +217,10 @@ constexpr char kSubmitExitStatus[] =
     "  signal's number when a signal ends it.\n";
 constexpr char kListExitStatus[] =
     "  0 done; 1 a file could not be read or written; 2 usage error.\n";
+constexpr char kConfigExitStatus[] =
+    "  0 done; 1 VQRVFY.CONF cannot be taken (no TOML, an unknown key, a wrong\n"
+    "  value, a secret) or written, the folder is held by a run, or the output\n"
+    "  could not be written; 2 usage error.\n";
 constexpr char kSettingsExitStatus[] =
     "  0 done; 1 FTPQDA.CFG could not be read or written (or is no settings\n"
     "  file), the folder is held by a run, or the output could not be written;\n"
@@ -241,7 +253,7 @@ std::string HelpText(Command topic) {
   }
   if (topic == Command::kConfig) {
     return std::string("usage: ") + kConfigUsage + "\n" + CommonOptions() + "\n" +
-           ConfigHelp() + "\n" + "Exit status:\n" + kListExitStatus;
+           ConfigHelp() + "\n" + "Exit status:\n" + kConfigExitStatus;
   }
   return std::string("usage: ") + kVerifyUsage + "       " + kInspectUsage +
          "       " + kSettingsUsage + "       " + kSubmitUsage + "       " + kReceiptsUsage + "       " + kConfigUsage +
@@ -252,7 +264,8 @@ std::string HelpText(Command topic) {
          "Exit status of verify:\n" + kExitStatus + "Exit status of inspect:\n" +
          kInspectExitStatus + "Exit status of settings:\n" + kSettingsExitStatus +
          "Exit status of submit:\n" + kSubmitExitStatus +
-         "Exit status of receipts and config:\n" + kListExitStatus;
+         "Exit status of receipts:\n" + kListExitStatus + "Exit status of config:\n" +
+         kConfigExitStatus;
 }
 
 }  // namespace vqrvfy::cli

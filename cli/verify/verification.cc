@@ -22,6 +22,7 @@
 #include "cli/credentials/server.h"
 #include "cli/settings/settings_link.h"
 #include "cli/check/staged_check.h"
+#include "cli/config/config_file.h"
 #include "cli/files/work_dir.h"
 #include "vqrvfy.h"
 
@@ -277,6 +278,13 @@ std::optional<Failed> RunVerification(CommandLine* cl, VerifyReport* report,
   if (Error e = PrepareWorkDir(*cl, transfer, &invoked_in, report)) {
     return Failed{kExitFailed, *e};
   }
+  // VQRVFY.CONF's defaults serve the FEIN table's fetch and the send, which
+  // only a transfer run makes; any other run would call them unused options.
+  ConfigValues config;
+  if (Error e = LoadConfig(report->work_dir, &config, &report->notes)) {
+    return Failed{kExitFailed, *e};
+  }
+  if (transfer) ApplyConfig(config, cl);
   ScratchFolder scratch;  // kept until the end: the module reads through it
   InputFile& input = context->input;
   if (Error e = PrepareData(o.file, invoked_in, &scratch, &input, report)) {

@@ -1,0 +1,20 @@
+#include "cli/files/file_owner.h"
+
+#include <pwd.h>
+
+#include <cstdio>
+
+namespace vqrvfy::cli {
+
+std::string OwnerName(uid_t uid) {
+  if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+  return std::to_string(uid);
+}
+
+std::string OctalMode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+  return text;
+}
+
+}  // namespace vqrvfy::cli

@@ -52,12 +52,20 @@ class ReceiptStore {
   Error OpenAttempts(std::vector<Json>* starts) const;
 
   // The newest receipt whose staged file's SHA-256 and target URL are these:
-  // its JSON in *receipt; false when there is none.
+  // its JSON in *receipt; false when there is none (or none can be read).
+  // A receipt accepted unproven counts too: its "proof" says so.
   bool FindProvenReceipt(const std::string& staged_sha256, const std::string& target_url,
                          Json* receipt) const;
 
   // Every receipt in RECEIPTS/, newest first.
   Error ReadReceipts(std::vector<Json>* receipts) const;
+  // The same; each RECEIPTS/ID.json that cannot be read as a receipt is
+  // skipped and named, with why, in *unreadable.
+  Error ReadReceipts(std::vector<Json>* receipts, std::vector<std::string>* unreadable) const;
+
+  // The receipt RECEIPTS/<id>.json; *missing when there is none. An id that
+  // is no attempt's ID (IsAttemptId) is refused before it names a file.
+  Error ReadReceipt(const std::string& id, Json* receipt, bool* missing) const;
 
   const std::string& folder() const { return folder_; }
 
@@ -66,8 +74,12 @@ class ReceiptStore {
   std::string folder_;  // work_dir/RECEIPTS
 };
 
-// The short text form of a receipt, for people.
+// The short text form of a receipt, for people: every value from it on one
+// line, its control characters (and bytes of no UTF-8) as \xHH escapes.
 std::string ReceiptText(const Json& receipt);
+// The same for a terminal that is or is not UTF-8 (with !utf8 every byte
+// past ASCII escaped too).
+std::string ReceiptText(const Json& receipt, bool utf8);
 
 }  // namespace vqrvfy::cli
 

@@ -29,6 +29,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/receipts/receipt_text.cc
   cli/receipts/receipts_command.cc
   cli/receipts/receipts_folder.cc
+  cli/receipts/receipts_list.cc
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc

@@ -75,7 +75,8 @@ add_executable(vqrvfy_cli_unit_tests cli/check/staged_check_test.cc
                cli/check/staged_reading_test.cc cli/args/command_line_test.cc
                cli/args/version_test.cc cli/verify/verify_report_test.cc
                cli/output/json_output_test.cc cli/receipts/receipt_store_test.cc
-               cli/receipts/ledger_test.cc cli/receipts/receipt_text_test.cc)
+               cli/receipts/ledger_test.cc cli/receipts/receipt_text_test.cc
+               cli/receipts/receipts_list_test.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 

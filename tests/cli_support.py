@@ -2,6 +2,7 @@
 settings, FEIN tables and data files, runs of the real binary, and its JSON
 output checked against the published schemas."""
 
+import glob
 import json
 import os
 import shutil
@@ -228,6 +229,31 @@ def transfer_file(n, header=True, trailer=True, trailer_count=None):
         stated = n + 2 if trailer_count is None else trailer_count
         records.append(transfer_trailer(stated))
     return records
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+def second_user_command():
+    """How to run vqrvfy as the user nobody (setpriv), and the folder of a
+    copy of the build made for it (None when none was needed; the caller
+    removes it). Skips (fails in CI) without root and setpriv."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        skip_or_fail_in_ci("a second user needs root and setpriv")
+    command = NOBODY + [VQRVFY]
+    # Asked from "/", as the runs are made from folders of their own: the
+    # build's RUNPATH may name the current folder too.
+    reachable = subprocess.run(command + ["--version"], stdin=subprocess.DEVNULL,
+                               capture_output=True, cwd="/").returncode == 0
+    if reachable:
+        return command, None
+    # The build is closed to nobody: a copy where everyone may run it.
+    copy = tempfile.mkdtemp(prefix="vq-bin-")
+    os.chmod(copy, 0o755)
+    for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY), "libvqrvfy.so*"))]:
+        shutil.copy2(f, copy)
+    return NOBODY + ["env", "LD_LIBRARY_PATH=" + copy,
+                     os.path.join(copy, os.path.basename(VQRVFY))], copy
 
 
 SHA_STAGED = "a" * 64

@@ -14,7 +14,6 @@ import signal
 import stat
 import subprocess
 import sys
-import tempfile
 import textwrap
 import time
 import unittest
@@ -22,8 +21,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
                          HOST_EXAMPLE, TABLE_LINES, TABLE_NAME, Workspace,
-                         check_json_output, lines_bytes, skip_or_fail_in_ci,
-                         transfer_file)
+                         check_json_output, lines_bytes, second_user_command,
+                         skip_or_fail_in_ci, transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
 FOLDER_HOST = os.environ.get("VQRVFY_FOLDER_HOST", "")
@@ -400,9 +399,6 @@ class SharedFolder(unittest.TestCase):
         self.assertEqual(temporaries(self.ws.path("UPLOAD")), [])
 
 
-NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
-
-
 class SecondUser(unittest.TestCase):
     """A folder shared by two users: root's run first, with umask 077, then
     the user nobody's, through setpriv. Where the second run cannot go on,
@@ -411,24 +407,7 @@ class SecondUser(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        if os.geteuid() != 0 or not shutil.which("setpriv"):
-            skip_or_fail_in_ci("a second user needs root and setpriv")
-        binary = os.environ["VQRVFY_BIN"]
-        cls.command = NOBODY + [binary]
-        cls.copy = None
-        # Asked from "/", as the runs below are made from folders of their
-        # own: the build's RUNPATH may name the current folder too.
-        reachable = subprocess.run(cls.command + ["--version"], stdin=subprocess.DEVNULL,
-                                   capture_output=True, cwd="/").returncode == 0
-        if not reachable:
-            # The build is closed to nobody: a copy where everyone may run it.
-            cls.copy = tempfile.mkdtemp(prefix="vq-bin-")
-            os.chmod(cls.copy, 0o755)
-            for f in [binary, *glob.glob(os.path.join(os.path.dirname(binary),
-                                                      "libvqrvfy.so*"))]:
-                shutil.copy2(f, cls.copy)
-            cls.command = NOBODY + ["env", "LD_LIBRARY_PATH=" + cls.copy,
-                                    os.path.join(cls.copy, os.path.basename(binary))]
+        cls.command, cls.copy = second_user_command()
 
     @classmethod
     def tearDownClass(cls):

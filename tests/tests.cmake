@@ -124,7 +124,8 @@ set_target_properties(vqrvfy_folder_host PROPERTIES C_STANDARD 99 C_EXTENSIONS O
 
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
-  foreach(suite cli_test tty_test shared_folder_test floors_test json_schema_test)
+  foreach(suite cli_test tty_test shared_folder_test floors_test json_schema_test
+                receipts_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT

@@ -234,26 +234,35 @@ def transfer_file(n, header=True, trailer=True, trailer_count=None):
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
-def second_user_command():
-    """How to run vqrvfy as the user nobody (setpriv), and the folder of a
-    copy of the build made for it (None when none was needed; the caller
-    removes it). Skips (fails in CI) without root and setpriv."""
-    if os.geteuid() != 0 or not shutil.which("setpriv"):
-        skip_or_fail_in_ci("a second user needs root and setpriv")
-    command = NOBODY + [VQRVFY]
-    # Asked from "/", as the runs are made from folders of their own: the
-    # build's RUNPATH may name the current folder too.
-    reachable = subprocess.run(command + ["--version"], stdin=subprocess.DEVNULL,
-                               capture_output=True, cwd="/").returncode == 0
-    if reachable:
-        return command, None
-    # The build is closed to nobody: a copy where everyone may run it.
-    copy = tempfile.mkdtemp(prefix="vq-bin-")
-    os.chmod(copy, 0o755)
-    for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY), "libvqrvfy.so*"))]:
-        shutil.copy2(f, copy)
-    return NOBODY + ["env", "LD_LIBRARY_PATH=" + copy,
-                     os.path.join(copy, os.path.basename(VQRVFY))], copy
+class AsSecondUser:
+    """For a test class whose runs are the user nobody's (setpriv): cls.command
+    starts vqrvfy as nobody, from a copy of the build where the build itself
+    is closed to nobody. Skips (fails in CI) without root and setpriv."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            skip_or_fail_in_ci("a second user needs root and setpriv")
+        cls.command = NOBODY + [VQRVFY]
+        cls.copy = None
+        # Asked from "/", as the runs are made from folders of their own:
+        # the build's RUNPATH may name the current folder too.
+        reachable = subprocess.run(cls.command + ["--version"], stdin=subprocess.DEVNULL,
+                                   capture_output=True, cwd="/").returncode == 0
+        if reachable:
+            return
+        # The build is closed to nobody: a copy where everyone may run it.
+        cls.copy = tempfile.mkdtemp(prefix="vq-bin-")
+        os.chmod(cls.copy, 0o755)
+        for f in [VQRVFY, *glob.glob(os.path.join(os.path.dirname(VQRVFY), "libvqrvfy.so*"))]:
+            shutil.copy2(f, cls.copy)
+        cls.command = NOBODY + ["env", "LD_LIBRARY_PATH=" + cls.copy,
+                                os.path.join(cls.copy, os.path.basename(VQRVFY))]
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.copy:
+            shutil.rmtree(cls.copy, ignore_errors=True)
 
 
 SHA_STAGED = "a" * 64

@@ -14,9 +14,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (SEND_URL, SHA_DATA, SHA_STAGED, VQRVFY,  # noqa: E402
-                         Workspace, end_line, ledger_line,
-                         sample_receipt, second_user_command, shape_errors,
-                         start_line, write_receipts)
+                         AsSecondUser, Workspace, end_line, ledger_line,
+                         sample_receipt, shape_errors, start_line,
+                         write_receipts)
 
 OLDER = "20261214T090000Z-0000a001"
 NEWER = "20261215T090000Z-0000a002"
@@ -106,12 +106,16 @@ class FixturesTest(unittest.TestCase):
                          out["unreadable_receipts"])
 
 
-class ListTest(unittest.TestCase):
+class WithFixtures(unittest.TestCase):
+    """A working folder whose RECEIPTS/ holds the receipts and ledger above."""
+
     def setUp(self):
         self.ws = Workspace(settings=False, table=False)
         self.addCleanup(self.ws.close)
         self.receipts = write_receipts(self.ws.dir, RECEIPTS, LEDGER)
 
+
+class ListTest(WithFixtures):
     def test_receipts_newest_first_then_the_attempts_that_did_not_end_proven(self):
         done = self.ws.run("receipts")
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -202,12 +206,7 @@ class ListTest(unittest.TestCase):
                       self.ws.run("receipts").stdout.decode())
 
 
-class ShowTest(unittest.TestCase):
-    def setUp(self):
-        self.ws = Workspace(settings=False, table=False)
-        self.addCleanup(self.ws.close)
-        self.receipts = write_receipts(self.ws.dir, RECEIPTS, LEDGER)
-
+class ShowTest(WithFixtures):
     def test_one_receipt_in_words(self):
         done = self.ws.run("receipts", "show", OLDER)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -397,18 +396,9 @@ class RefusedFolderTest(unittest.TestCase):
                      "who runs vqrvfy")
 
 
-class SecondUserTest(unittest.TestCase):
+class SecondUserTest(AsSecondUser, unittest.TestCase):
     """A working folder shared with the user nobody: root's receipts are
     not nobody's to trust, and nobody is told whose they are."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.command, cls.copy = second_user_command()
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.copy:
-            shutil.rmtree(cls.copy, ignore_errors=True)
 
     def test_roots_receipts_are_refused_to_nobody(self):
         ws = Workspace(settings=False, table=False)

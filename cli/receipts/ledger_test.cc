@@ -7,8 +7,6 @@
 
 #include <fstream>
 #include <functional>
-#include <iostream>
-#include <sstream>
 
 #include "cli/receipts/receipt_samples_test.h"
 #include "cli/receipts/receipt_store.h"
@@ -27,13 +25,6 @@ constexpr char kB[] = "20261215T080000Z-0000000b";
 constexpr char kC[] = "20261215T090000Z-0000000c";
 
 std::string LedgerPath(const WorkFolder& w) { return w.receipts() + "/ledger.jsonl"; }
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void AddRaw(const WorkFolder& w, const std::string& bytes) {
   std::ofstream(LedgerPath(w), std::ios::binary | std::ios::app) << bytes;
@@ -61,7 +52,7 @@ TEST(LedgerTest, LinesAreAppendedWholeAndReadBackInOrder) {
   for (const Json& l : lines) ASSERT_EQ(store.AppendToLedger(l), std::nullopt);
   std::string expected;
   for (const Json& l : lines) expected += JsonLine(l) + "\n";
-  EXPECT_EQ(Slurp(LedgerPath(w)), expected);
+  EXPECT_EQ(test::ReadWhole(LedgerPath(w)), expected);
   struct stat st;
   ASSERT_EQ(::stat(LedgerPath(w).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -230,10 +221,7 @@ TEST(LedgerTest, APlantedLedgerNameIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.as_root && ::geteuid() != 0) {
-      std::cerr << "skipped without root: " << c.name << "\n";
-      continue;
-    }
+    if (test::LeftOutWithoutRoot(c.as_root, c.name)) continue;
     WorkFolder w, elsewhere;
     const std::string victim = elsewhere.path() + "/victim";
     std::ofstream(victim) << "untouched";
@@ -244,7 +232,7 @@ TEST(LedgerTest, APlantedLedgerNameIsRefused) {
     ASSERT_TRUE(e.has_value());
     EXPECT_NE(e->find(LedgerPath(w)), std::string::npos) << *e;
     EXPECT_NE(e->find(c.words), std::string::npos) << *e;
-    EXPECT_EQ(Slurp(victim), "untouched");
+    EXPECT_EQ(test::ReadWhole(victim), "untouched");
     EXPECT_NE(::access((victim + ".new").c_str(), F_OK), 0);
   }
 }

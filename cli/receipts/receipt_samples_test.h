@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "common/text/json.h"
@@ -79,6 +84,25 @@ inline Json EndLine(const std::string& attempt, const std::string& time,
 inline Json AbandonedLine(const std::string& attempt, const std::string& time) {
   return LedgerLine("abandoned", attempt, time,
                     {{"temporary_removed", true}, {"said", "removed ZELKIFTP.TRN.x.tmp"}});
+}
+
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Whether a case that only root can set up (a file given to another
+// user) is left out here: said on stderr when it is.
+inline bool LeftOutWithoutRoot(bool as_root, const std::string& name) {
+  if (!as_root || ::geteuid() == 0) return false;
+  std::cerr << "left out without root: " << name << "\n";
+  return true;
 }
 
 // A working folder of its own, removed afterwards.

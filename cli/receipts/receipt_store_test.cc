@@ -9,9 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
-#include <fstream>
-#include <sstream>
 
 #include "cli/files/file_words.h"
 #include "cli/receipts/attempt_id.h"
@@ -26,17 +23,6 @@ using test::WorkFolder;
 constexpr char kId1[] = "20261215T071043Z-1a2b3c4d";
 constexpr char kId2[] = "20261215T081043Z-00000002";
 constexpr char kId3[] = "20261215T091043Z-00000003";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -74,8 +60,8 @@ TEST(ReceiptStoreTest, AReceiptIsWrittenAndReadBack) {
     EXPECT_EQ(text_path, w.receipts() + "/" + kId1 + ".txt");
     EXPECT_EQ(ModeOf(json_path), 0644u);
     EXPECT_EQ(ModeOf(text_path), 0644u);
-    EXPECT_EQ(Slurp(json_path), JsonLine(receipt) + "\n");
-    EXPECT_EQ(Slurp(text_path), ReceiptText(receipt));
+    EXPECT_EQ(test::ReadWhole(json_path), JsonLine(receipt) + "\n");
+    EXPECT_EQ(test::ReadWhole(text_path), ReceiptText(receipt));
     // No temporary left beside them.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(w.receipts()),
                             std::filesystem::directory_iterator()),
@@ -207,16 +193,16 @@ TEST(ReceiptStoreTest, UnreadableReceiptsAreSkippedAndNamed) {
   ReceiptStore store(w.path());
   ASSERT_EQ(store.WriteReceipt(SampleReceipt(kId1), nullptr, nullptr), std::nullopt);
   const std::string dir = w.receipts() + "/";
-  Spit(dir + kId2 + ".json", "{\"schema_version\":1,\"id\":");  // cut short
-  Spit(dir + kId3 + ".json", JsonLine(SampleReceipt(kId1)));    // names another
+  test::WriteWhole(dir + kId2 + ".json", "{\"schema_version\":1,\"id\":");  // cut short
+  test::WriteWhole(dir + kId3 + ".json", JsonLine(SampleReceipt(kId1)));    // names another
   ASSERT_EQ(::symlink((dir + kId1 + ".json").c_str(),
                       (dir + "20261215T101043Z-00000004.json").c_str()),
             0);
   ASSERT_EQ(::mkfifo((dir + "20261215T111043Z-00000005.json").c_str(), 0644), 0);
   // Not receipts by their names: left alone.
-  Spit(dir + "notes.json", "{");
-  Spit(dir + kId1 + ".json.tmp-00000000", "{");
-  Spit(dir + "20261215T071043Z-1a2b3c4d.JSON", "{");
+  test::WriteWhole(dir + "notes.json", "{");
+  test::WriteWhole(dir + kId1 + ".json.tmp-00000000", "{");
+  test::WriteWhole(dir + "20261215T071043Z-1a2b3c4d.JSON", "{");
   std::vector<Json> all;
   std::vector<std::string> unreadable;
   ASSERT_EQ(store.ReadReceipts(&all, &unreadable), std::nullopt);
@@ -239,7 +225,7 @@ TEST(ReceiptStoreTest, AnIdThatIsNoIdNamesNoFile) {
   ReceiptStore store(w.path());
   ASSERT_EQ(store.WriteReceipt(SampleReceipt(kId1), nullptr, nullptr), std::nullopt);
   // A file that a path in the ID would reach.
-  Spit(w.path() + "/x.json", JsonLine(SampleReceipt(kId1)));
+  test::WriteWhole(w.path() + "/x.json", JsonLine(SampleReceipt(kId1)));
   for (const char* id : {"../x", "x", "", "20261215T071043Z-1a2b3c4d/../../x",
                          "20261215T071043Z-1A2B3C4D", "20261215T071043Z-1a2b3c4d ",
                          "20261215T071043Z-1a2b3c4", "20261215X071043Z-1a2b3c4d"}) {
@@ -281,7 +267,7 @@ const PlantedFolder kPlantedFolders[] = {
      },
      "is a symbolic link to "},
     {"a regular file",
-     [](const WorkFolder& w, const std::string&) { Spit(w.receipts(), "x"); },
+     [](const WorkFolder& w, const std::string&) { test::WriteWhole(w.receipts(), "x"); },
      "is a regular file, not a folder"},
     {"a folder others may write",
      [](const WorkFolder& w, const std::string&) {
@@ -306,10 +292,7 @@ const PlantedFolder kPlantedFolders[] = {
 TEST(ReceiptStoreTest, APlantedReceiptsFolderIsRefusedAndNothingWrittenThroughIt) {
   for (const PlantedFolder& p : kPlantedFolders) {
     SCOPED_TRACE(p.name);
-    if (p.as_root && ::geteuid() != 0) {
-      std::cerr << "skipped without root: " << p.name << "\n";
-      continue;
-    }
+    if (test::LeftOutWithoutRoot(p.as_root, p.name)) continue;
     WorkFolder w, elsewhere;
     p.plant(w, elsewhere.path());
     ReceiptStore store(w.path());

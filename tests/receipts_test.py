@@ -268,9 +268,11 @@ class ShowTest(WithFixtures):
                 with self.subTest(bad=bad, json=json_flag):
                     done = self.ws.run("receipts", "show", bad, *json_flag)
                     self.assertEqual(done.returncode, 2, done.stderr)
-                    self.assertIn(b"is no receipt ID", done.stderr)
+                    # On one line: the ID's own line breaks escaped too.
+                    self.assertIn(b"is no receipt ID", done.stderr.splitlines()[0])
                     self.assertNotIn(b"PLANTED", done.stdout + done.stderr)
-                    self.assertNotIn(b"\x1b", done.stdout + done.stderr)
+                    control_free(self, done.stderr[:-1])
+                    control_free(self, done.stdout[:-1])
 
 
 def control_free(test, data):

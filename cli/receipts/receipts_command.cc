@@ -162,7 +162,7 @@ int Show(const ReceiptStore& store, const std::string& id, bool json) {
   // An ID becomes a file name: only one of the one shape is taken.
   if (!IsAttemptId(id)) {
     return ReportError(kExitUsage,
-                       "'" + id + "' is no receipt ID (IDs look like "
+                       "'" + OperatorText(id, true) + "' is no receipt ID (IDs look like "
                        "20261215T071043Z-1a2b3c4d; 'vqrvfy receipts' lists them)",
                        json);
   }

@@ -87,6 +87,10 @@ Error ReceiptStore::WriteReceipt(const Json& receipt, std::string* json_path,
   if (Error e = ReceiptShapeProblem(receipt, /*in_order=*/true)) {
     return "the receipt was not written: it is not in a receipt's shape (" + *e + ")";
   }
+  // A receipt says its file was proven: only where its own figures say so.
+  if (Error e = ProofProblem(receipt)) {
+    return "the receipt was not written: its figures do not bear its proof out (" + *e + ")";
+  }
   const std::string id = receipt["id"].get<std::string>();
   OwnedFd fd;
   if (Error e = OpenReceiptsFolder(folder_, /*make=*/true, &fd)) return e;

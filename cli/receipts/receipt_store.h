@@ -35,12 +35,17 @@ class ReceiptStore {
 
   // Appends one line (the object as one JSON line) to the ledger and syncs
   // it. The object is written as given; the caller puts "schema_version",
-  // "event", "attempt" and "time" first.
+  // "event", "attempt" and "time" first. A line of no known event, or not
+  // in its event's shape (docs/schemas/ledger.schema.json, keys in order),
+  // is refused and nothing written.
   Error AppendToLedger(const Json& line);
 
   // Writes RECEIPTS/<receipt["id"]>.json and .txt (ReceiptText), each under an
   // exclusive temporary, synced, renamed, the folder synced. *json_path and
-  // *text_path name them.
+  // *text_path name them. A receipt not in the shape of
+  // docs/schemas/receipt.schema.json (its keys in order), or whose figures
+  // do not bear its proof out (the server's size and SHA-256 against the
+  // bytes sent and the staged file), is refused and nothing written.
   Error WriteReceipt(const Json& receipt, std::string* json_path, std::string* text_path);
 
   // Every line of the ledger that parses (others are skipped and counted in

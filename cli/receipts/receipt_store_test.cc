@@ -125,6 +125,11 @@ TEST(ReceiptStoreTest, AReceiptOutOfShapeIsNotWritten) {
        "\"ended\""},
       {"a second schema", [](Json* r) { (*r)["schema_version"] = 2; }, "\"schema_version\""},
       {"not an object", [](Json* r) { *r = Json::array(); }, "not an object"},
+      {"a proof the figures do not bear out", [](Json* r) { (*r)["server_size"] = 2499; },
+       "its figures do not bear its proof out (the server's size is not the staged file's)"},
+      {"bytes sent that are not the staged file",
+       [](Json* r) { (*r)["sha256_sent"] = std::string(64, 'c'); },
+       "the SHA-256 of the bytes sent is not the staged file's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

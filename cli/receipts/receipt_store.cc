@@ -148,8 +148,9 @@ bool ReceiptStore::FindProvenReceipt(const std::string& staged_sha256,
   std::vector<Json> receipts;
   if (ReadReceipts(&receipts)) return false;
   for (Json& r : receipts) {
+    // One whose figures do not bear its proof out proves nothing.
     if (Member(Member(r, "staged_file"), "sha256") == staged_sha256 &&
-        Member(Member(r, "target"), "url") == target_url) {
+        Member(Member(r, "target"), "url") == target_url && !ProofProblem(r)) {
       *receipt = std::move(r);
       return true;
     }

@@ -58,7 +58,8 @@ class ReceiptStore {
 
   // The newest receipt whose staged file's SHA-256 and target URL are these:
   // its JSON in *receipt; false when there is none (or none can be read).
-  // A receipt accepted unproven counts too: its "proof" says so.
+  // A receipt accepted unproven counts too: its "proof" says so; one whose
+  // figures do not bear its proof out (ProofProblem) does not.
   bool FindProvenReceipt(const std::string& staged_sha256, const std::string& target_url,
                          Json* receipt) const;
 

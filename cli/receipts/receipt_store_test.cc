@@ -166,6 +166,12 @@ TEST(ReceiptStoreTest, TheNewestMatchingReceiptIsFound) {
                                              other_url),
                                nullptr, nullptr),
             std::nullopt);
+  // The newest of all, but its own figures say the server holds less:
+  // written as it stands by hand, since the store would not write it.
+  Json short_on_server = SampleReceipt("20261215T121043Z-00000004", "2026-12-15T12:00:00Z");
+  short_on_server["server_size"] = 2499;
+  test::WriteWhole(w.receipts() + "/20261215T121043Z-00000004.json",
+                   JsonLine(short_on_server));
   struct Case {
     std::string sha, url;
     const char* found;  // nullptr: none
@@ -187,10 +193,11 @@ TEST(ReceiptStoreTest, TheNewestMatchingReceiptIsFound) {
   }
   std::vector<Json> all;
   ASSERT_EQ(store.ReadReceipts(&all), std::nullopt);
-  ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(all[0]["id"], kId2);
-  EXPECT_EQ(all[1]["id"], kId1);
-  EXPECT_EQ(all[2]["id"], kId3);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0]["id"], "20261215T121043Z-00000004");
+  EXPECT_EQ(all[1]["id"], kId2);
+  EXPECT_EQ(all[2]["id"], kId1);
+  EXPECT_EQ(all[3]["id"], kId3);
 }
 
 TEST(ReceiptStoreTest, UnreadableReceiptsAreSkippedAndNamed) {

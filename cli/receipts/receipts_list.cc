@@ -103,7 +103,11 @@ Json UnfinishedAttempts(const std::vector<Json>& ledger) {
   // comes first.
   for (auto id = order.rbegin(); id != order.rend(); ++id) {
     const Attempt& a = attempts[*id];
-    if (a.end != nullptr && TextOf(Member(*a.end, "outcome")) == "proven") continue;
+    // Ended proven, or accepted unproven: its receipt is listed instead.
+    if (a.end != nullptr && (TextOf(Member(*a.end, "outcome")) == "proven" ||
+                             !Member(*a.end, "receipt").is_null())) {
+      continue;
+    }
     rows.push_back(Row(*id, a));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Json& a, const Json& b) {

@@ -15,8 +15,8 @@ namespace vqrvfy::cli {
 // figures bear its proof out, ProofProblem).
 Json ReceiptRow(const Json& receipt);
 
-// The attempts of the ledger (its lines in order) that did not end proven,
-// newest first, each {"attempt","time","state","started","data_file",
+// The attempts of the ledger (its lines in order) that ended with no
+// receipt (neither proven nor accepted unproven), newest first, each {"attempt","time","state","started","data_file",
 // "target","reason","sent","abandoned"}. state: the end's outcome
 // ("failed", "interrupted", "sent, not proven"), "refused" (nothing sent),
 // or "never ended" (a start and no end: killed, or still running), then

@@ -20,6 +20,7 @@ TEST(ReceiptsListTest, TheUnfinishedAttemptsNewestFirst) {
   const char* d = "20261215T100000Z-0000000d";
   const char* e = "20261215T110000Z-0000000e";
   const char* f = "20261215T120000Z-0000000f";
+  const char* g = "20261215T121000Z-00000010";
   const std::vector<Json> ledger = {
       StartLine(a, "2026-12-15T07:00:00Z"),
       EndLine(a, "2026-12-15T07:00:05Z", "proven"),
@@ -30,6 +31,10 @@ TEST(ReceiptsListTest, TheUnfinishedAttemptsNewestFirst) {
       StartLine(e, "2026-12-15T11:00:00Z"),
       AbandonedLine(d, "2026-12-15T11:00:01Z"),
       EndLine(e, "2026-12-15T11:00:07Z", "sent, not proven", "no SIZE"),
+      StartLine(g, "2026-12-15T12:10:00Z"),  // accepted unproven: a receipt of its own
+      LedgerLine("end", g, "2026-12-15T12:10:05Z",
+                 {{"outcome", "sent, not proven"}, {"sent", true}, {"proven", false},
+                  {"receipt", g}, {"reason", "the server gave no size"}}),
       LedgerLine("refused", f, "2026-12-15T12:00:00Z",
                  {{"reason", "already sent"}, {"data_file", "/abs/f.trn"}, {"size", 3}}),
   };

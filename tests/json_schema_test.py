@@ -26,8 +26,8 @@ SCHEMA_FILES = sorted(OUTPUT_SCHEMA_FILES + FILE_SCHEMAS)
 SHARED_DEFS = ["schema_version", "help", "version"]
 # The shapes a receipt file and `receipts show --json` share, and those
 # of the ledger's lines that are a receipt's too.
-RECEIPT_DEFS = ["schema_version", "id", "time", "sha256", "count", "texts", "receipt"]
-LEDGER_DEFS = ["schema_version", "id", "time", "sha256", "count"]
+RECEIPT_DEFS = ["schema_version", "id", "time", "sha256", "count", "texts", "url", "receipt"]
+LEDGER_DEFS = ["schema_version", "id", "time", "sha256", "count", "url"]
 
 
 def refs(node):
@@ -258,6 +258,12 @@ class FileSchemasTest(unittest.TestCase):
             ("receipt.schema.json", receipt, setting(["temporary"], 0), "temporary: 0"),
             ("receipt.schema.json", receipt, without("server_replies"), "'server_replies'"),
             ("receipt.schema.json", receipt, setting(["password"], "x"), "'password' was"),
+            ("receipt.schema.json", receipt,
+             setting(["target", "url"], "ftp://prov:pw@127.0.0.1:2121/in/Z.TRN"), "target/url"),
+            ("ledger.schema.json", start_line(FAILED_ID, t),
+             setting(["target"], "ftps://p:@h/Z.TRN"), "target"),
+            ("ledger.schema.json", ledger_line("refused", FAILED_ID, t, reason="r"),
+             setting(["target"], "ftp://p:pw@h/Z.TRN"), "target"),
             ("ledger.schema.json", start_line(FAILED_ID, t), without("no_rename"),
              "'no_rename' is a required"),
             ("ledger.schema.json", end_line(FAILED_ID, t, "failed", "x"),

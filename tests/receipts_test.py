@@ -76,6 +76,7 @@ NOT_RECEIPTS = [
     ("20261210T000000Z-0000b006", ["password"], "x"),
     ("20261210T000000Z-0000b007", ["schema_version"], 2),
     ("20261210T000000Z-0000b008", ["ended"], "yesterday"),
+    ("20261210T000000Z-0000b009", ["target", "url"], "ftp://prov:s3cret@127.0.0.1/in/Z.TRN"),
 ]
 
 
@@ -199,6 +200,24 @@ class ListTest(WithFixtures):
         done = self.ws.run("receipts", "show", KILLED)
         self.assertEqual(done.returncode, 1)
         self.assertIn(b"is not JSON", done.stderr)
+
+    def test_a_password_kept_by_mistake_is_never_shown(self):
+        leaked = "ftp://prov:s3cret@127.0.0.1:2121/incoming/ZELKIFTP.TRN"
+        r = sample_receipt(KILLED, "2026-12-15T11:00:05Z", url=leaked)
+        write_receipts(self.ws.dir, [r], [
+            start_line(CLEANED, "2026-12-15T12:00:00Z", target=leaked),
+            ledger_line("refused", REFUSED, "2026-12-15T13:00:01Z", reason="again",
+                        target=leaked)])
+        for args in (["receipts"], ["receipts", "--json"], ["receipts", "show", KILLED],
+                     ["receipts", "show", KILLED, "--json"], ["receipts", "show", CLEANED]):
+            with self.subTest(args=args):
+                done = self.ws.run(*args)
+                self.assertNotIn(b"s3cret", done.stdout + done.stderr)
+        out = json.loads(self.ws.run("receipts", "--json").stdout)
+        self.assertEqual((len(out["unreadable_receipts"]), out["unreadable_ledger_lines"]),
+                         (1, 2))
+        self.assertIn('"url" holds a password, which is never kept',
+                      out["unreadable_receipts"][0])
 
     def test_one_ledger_line_is_said_as_one(self):
         write_receipts(self.ws.dir, ledger=["{"])

@@ -23,6 +23,16 @@ bool IsText(const Json& v, bool (*test)(std::string_view)) {
   return v.is_string() && test(v.get_ref<const std::string&>());
 }
 
+// Whether a URL carries a password: "scheme://user:password@host/...".
+bool NamesPassword(std::string_view url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  std::string_view authority = url.substr(scheme + 3);
+  authority = authority.substr(0, authority.find('/'));
+  const size_t at = authority.rfind('@');
+  return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
+}
+
 // What the value must be, in words, or nothing when it is that.
 Error KindProblem(const Json& v, const KeyShape& shape, bool in_order) {
   switch (shape.kind) {
@@ -49,6 +59,11 @@ Error KindProblem(const Json& v, const KeyShape& shape, bool in_order) {
       return IsText(v, IsUtcTimestamp) ? Error() : "is not a time as 2026-12-15T07:10:43Z";
     case Kind::kAttemptId:
       return IsText(v, IsAttemptId) ? Error() : "is not an ID as 20261215T071043Z-1a2b3c4d";
+    case Kind::kUrl:
+      if (!v.is_string()) return "is not a string";
+      return NamesPassword(v.get_ref<const std::string&>())
+                 ? Error("holds a password, which is never kept")
+                 : Error();
     case Kind::kSha256:
       return IsText(v, IsSha256Hex) ? Error() : "is not a SHA-256 in lower-case hex";
     case Kind::kVersion:
@@ -82,6 +97,10 @@ Error ShapeProblem(const Json& value, KeyShapes parts, bool in_order, bool open)
     const bool listed = std::any_of(keys.begin(), keys.end(),
                                     [&](const KeyShape* s) { return s->key == key; });
     if (!listed && !open) return "\"" + key + "\" is no key of it";
+    // What an open object says besides its own keys is shown too.
+    if (!listed && item.is_string() && NamesPassword(item.get_ref<const std::string&>())) {
+      return "\"" + key + "\" holds a password, which is never kept";
+    }
     if (in_order && i < keys.size() && keys[i]->key != key) {
       return "\"" + std::string(keys[i]->key) + "\" is out of place (the keys go in order, \"" +
              std::string(keys[0]->key) + "\" first)";

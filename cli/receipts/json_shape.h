@@ -23,6 +23,7 @@ enum class Kind {
   kTime,       // "2026-12-15T07:10:43Z"
   kAttemptId,  // "20261215T071043Z-1a2b3c4d"
   kSha256,     // 64 lower-case hex digits
+  kUrl,        // a string, and no URL with a password in it (scheme://user:pass@)
   kVersion,    // the number 1: the shape's schema_version
   kObject,     // an object of `fields`, no other key
 };
@@ -40,7 +41,8 @@ struct KeyShape {
 using KeyShapes = std::initializer_list<std::span<const KeyShape>>;
 
 // Why `value` is no object with these keys, each of its kind, or nothing.
-// Every key listed must be there. open: other keys may follow. in_order:
+// Every key listed must be there. open: other keys may follow (none a URL
+// with a password in it, as for kUrl). in_order:
 // the listed keys come first, in the order listed (nested objects too).
 Error ShapeProblem(const Json& value, KeyShapes keys, bool in_order, bool open = false);
 

@@ -165,6 +165,17 @@ TEST(LedgerTest, ALineOutOfShapeIsNotAppended) {
       {"no event", Json{{"schema_version", 1}}, "no \"event\""},
       {"an event of no kind", LedgerLine("finished", kA, t, Json::object()), "no known kind"},
       {"an attempt that is no ID", StartLine("../x", t), "\"attempt\""},
+      {"a password in the target",
+       [&] {
+         Json s = StartLine(kA, t);
+         s["target"] = "ftps://prov:s3cret@[::1]:990/in/Z.TRN";
+         return s;
+       }(),
+       "\"target\" holds a password"},
+      {"a password in what a refusal says besides",
+       LedgerLine("refused", kA, t,
+                  {{"reason", "already sent"}, {"target", "ftp://prov:s3cret@h/in/Z.TRN"}}),
+       "\"target\" holds a password"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

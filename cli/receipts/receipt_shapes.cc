@@ -25,7 +25,7 @@ constexpr KeyShape kModule[] = {{"result", kText}, {"summary", kTexts}, {"log", 
 constexpr KeyShape kTarget[] = {
     {"method", kText, false, kMethods}, {"scheme", kText, false, kSchemes},
     {"host", kText}, {"port", kPort, true}, {"folder", kText}, {"user", kText},
-    {"url", kText}};
+    {"url", kUrl}};
 constexpr KeyShape kTls[] = {{"version", kText}, {"cipher", kText}};
 
 constexpr KeyShape kReceipt[] = {
@@ -54,7 +54,7 @@ constexpr KeyShape kLedgerHead[] = {
     {"schema_version", kVersion}, {"event", kText}, {"attempt", kAttemptId}, {"time", kTime}};
 
 constexpr KeyShape kStartKeys[] = {
-    {"data_file", kText}, {"staged_sha256", kSha256}, {"size", kCount}, {"target", kText},
+    {"data_file", kText}, {"staged_sha256", kSha256}, {"size", kCount}, {"target", kUrl},
     {"remote", kText},    {"temporary", kText, true}, {"no_rename", kFlag}};
 constexpr KeyShape kTemporaryKeys[] = {{"temporary", kText}};
 constexpr KeyShape kEndKeys[] = {

@@ -125,6 +125,9 @@ TEST(ReceiptStoreTest, AReceiptOutOfShapeIsNotWritten) {
        "\"ended\""},
       {"a second schema", [](Json* r) { (*r)["schema_version"] = 2; }, "\"schema_version\""},
       {"not an object", [](Json* r) { *r = Json::array(); }, "not an object"},
+      {"a password in the URL",
+       [](Json* r) { (*r)["target"]["url"] = "ftp://prov:s3cret@127.0.0.1:2121/in/Z.TRN"; },
+       "\"url\" holds a password, which is never kept"},
       {"a proof the figures do not bear out", [](Json* r) { (*r)["server_size"] = 2499; },
        "its figures do not bear its proof out (the server's size is not the staged file's)"},
       {"bytes sent that are not the staged file",
@@ -140,6 +143,7 @@ TEST(ReceiptStoreTest, AReceiptOutOfShapeIsNotWritten) {
     Error e = store.WriteReceipt(receipt, nullptr, nullptr);
     ASSERT_TRUE(e.has_value());
     EXPECT_NE(e->find(c.words), std::string::npos) << *e;
+    EXPECT_EQ(e->find("s3cret"), std::string::npos) << *e;
     EXPECT_FALSE(Exists(w.receipts() + "/../x.json"));
     EXPECT_FALSE(Exists(w.path() + "/x.json"));
     std::vector<Json> all;

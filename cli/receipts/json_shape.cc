@@ -30,7 +30,8 @@ bool NamesPassword(std::string_view url) {
   std::string_view authority = url.substr(scheme + 3);
   authority = authority.substr(0, authority.find('/'));
   const size_t at = authority.rfind('@');
-  return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
+  return at != std::string_view::npos &&
+         authority.substr(0, at).find(':') != std::string_view::npos;
 }
 
 // What the value must be, in words, or nothing when it is that.

@@ -88,7 +88,9 @@ Error ProofProblem(const Json& receipt) {
   const Json& sha256 = Member(staged, "sha256");
   const std::string proof = TextOf(Member(receipt, "proof"));
   std::vector<std::string> wrong;
-  if (Member(receipt, "bytes_sent") != size) wrong.push_back("the bytes sent are not the staged file's size");
+  if (Member(receipt, "bytes_sent") != size) {
+    wrong.push_back("the bytes sent are not the staged file's size");
+  }
   if (Member(receipt, "sha256_sent") != sha256) {
     wrong.push_back("the SHA-256 of the bytes sent is not the staged file's");
   }

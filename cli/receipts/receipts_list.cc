@@ -125,7 +125,9 @@ Json Texted(const Json& value) {
   }
   if (value.is_object()) {
     Json out = Json::object();
-    for (const auto& [key, item] : value.items()) out[JsonText(key).get<std::string>()] = Texted(item);
+    for (const auto& [key, item] : value.items()) {
+      out[JsonText(key).get<std::string>()] = Texted(item);
+    }
     return out;
   }
   return value;

@@ -16,8 +16,9 @@ namespace vqrvfy::cli {
 Json ReceiptRow(const Json& receipt);
 
 // The attempts of the ledger (its lines in order) that ended with no
-// receipt (neither proven nor accepted unproven), newest first, each {"attempt","time","state","started","data_file",
-// "target","reason","sent","abandoned"}. state: the end's outcome
+// receipt (neither proven nor accepted unproven), newest first, each
+// {"attempt","time","state","started","data_file","target","reason","sent",
+// "abandoned"}. state: the end's outcome
 // ("failed", "interrupted", "sent, not proven"), "refused" (nothing sent),
 // or "never ended" (a start and no end: killed, or still running), then
 // with "abandoned" {"time","temporary_removed","said"} where a later

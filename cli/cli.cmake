@@ -19,13 +19,23 @@ add_library(vqrvfy_cli_lib STATIC
   cli/credentials/password.cc
   cli/credentials/server.cc
   cli/files/file_owner.cc
+  cli/files/file_words.cc
   cli/files/regular_file.cc
   cli/files/replace_file.cc
   cli/files/work_dir.cc
   cli/inspect_command.cc
   cli/output/json_output.cc
   cli/output/report.cc
+  cli/receipts/attempt_id.cc
+  cli/receipts/folder_files.cc
+  cli/receipts/json_shape.cc
+  cli/receipts/ledger.cc
+  cli/receipts/receipt_shapes.cc
+  cli/receipts/receipt_store.cc
+  cli/receipts/receipt_text.cc
   cli/receipts/receipts_command.cc
+  cli/receipts/receipts_folder.cc
+  cli/receipts/receipts_list.cc
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc

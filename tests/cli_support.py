@@ -55,7 +55,10 @@ def skip_or_fail_in_ci(reason):
 SCHEMAS = os.path.join(ROOT, "docs", "schemas")
 COMMAND_SCHEMAS = {"verify": "verify.schema.json", "inspect": "inspect.schema.json",
                    "settings": "settings.schema.json", "config": "config.schema.json",
-                   "submit": "submit.schema.json"}
+                   "submit": "submit.schema.json", "receipts": "receipts.schema.json"}
+# The schemas of the files the command keeps for scripts: a receipt in
+# RECEIPTS/, a line of RECEIPTS/ledger.jsonl.
+FILE_SCHEMAS = ["receipt.schema.json", "ledger.schema.json"]
 NO_COMMAND_SCHEMA = "vqrvfy.schema.json"
 JSONSCHEMA_MISSING = ("python3-jsonschema is not installed: the JSON outputs are not "
                       "checked against docs/schemas (apt-get install python3-jsonschema)")
@@ -252,6 +255,83 @@ def transfer_file(n, header=True, trailer=True, trailer_count=None):
         stated = n + 2 if trailer_count is None else trailer_count
         records.append(transfer_trailer(stated))
     return records
+
+
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+
+
+class AsSecondUser:
+    """For a test class whose runs are the user nobody's (setpriv):
+    cls.command starts vqrvfy as nobody (second_user_command)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.command, cls.copy = second_user_command()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.copy:
+            shutil.rmtree(cls.copy, ignore_errors=True)
+
+
+SHA_STAGED = "a" * 64
+SHA_DATA = "b" * 64
+SEND_URL = "ftp://prov@127.0.0.1:2121/incoming/ZELKIFTP.TRN"
+
+
+def sample_receipt(attempt, ended, data_path="/abs/in.trn", url=SEND_URL, sha=SHA_STAGED):
+    """A receipt as vqrvfy submit writes it to RECEIPTS/ID.json (its keys in
+    order, docs/schemas/receipt.schema.json): proven by size and SHA-256."""
+    return {
+        "schema_version": 1, "id": attempt, "started": ended[:-3] + "00Z", "ended": ended,
+        "data_file": {"path": data_path, "size": 2480, "sha256": SHA_DATA},
+        "staged_file": {"path": "/abs/work/UPLOAD/ZELKIFTP.TRN", "size": 2500,
+                        "records": 10, "sha256": sha},
+        "module": {"result": "U", "summary": ["10 records"], "log": ["entry"]},
+        "target": {"method": "ftp", "scheme": "ftp", "host": "127.0.0.1", "port": 2121,
+                   "folder": "incoming/", "user": "prov", "url": url},
+        "remote": "ZELKIFTP.TRN", "temporary": "ZELKIFTP.TRN.vqrvfy-1a2b3c4d.tmp",
+        "tls": {"version": "TLSv1.3", "cipher": "TLS_AES_256_GCM_SHA384"},
+        "proof": "size and SHA-256 from the server",
+        "bytes_sent": 2500, "sha256_sent": sha, "server_size": 2500, "server_sha256": sha,
+        "attempts": 1, "server_replies": ["213 2500", "250 Rename successful."],
+    }
+
+
+def ledger_line(event, attempt, time, **rest):
+    """A line of RECEIPTS/ledger.jsonl: the four keys every line opens with,
+    then the event's own (docs/schemas/ledger.schema.json)."""
+    return {"schema_version": 1, "event": event, "attempt": attempt, "time": time, **rest}
+
+
+def start_line(attempt, time, data_file="/abs/in.trn", target=SEND_URL):
+    return ledger_line("start", attempt, time, data_file=data_file, staged_sha256=SHA_STAGED,
+                       size=2500, target=target, remote="ZELKIFTP.TRN",
+                       temporary="ZELKIFTP.TRN.vqrvfy-1a2b3c4d.tmp", no_rename=False)
+
+
+def end_line(attempt, time, outcome, reason=None):
+    proven = outcome == "proven"
+    return ledger_line("end", attempt, time, outcome=outcome,
+                       sent=proven or outcome == "sent, not proven", proven=proven,
+                       receipt=attempt if proven else None, reason=reason)
+
+
+def write_receipts(folder, receipts=(), ledger=()):
+    """Writes RECEIPTS/ in `folder` as a submit would have left it: the
+    receipts (as ID.json) and the ledger's lines (objects, or text as it
+    is). Returns the RECEIPTS path."""
+    receipts_dir = os.path.join(folder, "RECEIPTS")
+    os.makedirs(receipts_dir, exist_ok=True)
+    os.chmod(receipts_dir, 0o755)
+    for r in receipts:
+        with open(os.path.join(receipts_dir, r["id"] + ".json"), "w", encoding="utf-8") as f:
+            f.write(json.dumps(r, ensure_ascii=False) + "\n")
+    if ledger:
+        with open(os.path.join(receipts_dir, "ledger.jsonl"), "a", encoding="utf-8") as f:
+            for line in ledger:
+                f.write((line if isinstance(line, str) else json.dumps(line)) + "\n")
+    return receipts_dir
 
 
 class Workspace:

@@ -11,17 +11,23 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (COMMAND_SCHEMAS, NO_COMMAND_SCHEMA,  # noqa: E402
-                         SCHEMAS, SETTINGS_FIELDS, VQRVFY, Workspace,
-                         check_json_output, command_word, lines_bytes,
-                         load_schema, need_jsonschema, result_record,
-                         schema_name, shape_errors, transfer_data,
-                         transfer_file)
+from cli_support import (COMMAND_SCHEMAS, FILE_SCHEMAS,  # noqa: E402
+                         NO_COMMAND_SCHEMA, SCHEMAS, SETTINGS_FIELDS, VQRVFY,
+                         Workspace, check_json_output, command_word,
+                         end_line, ledger_line, lines_bytes, load_schema,
+                         need_jsonschema, result_record, sample_receipt,
+                         schema_name, shape_errors, start_line, transfer_data,
+                         transfer_file, write_receipts)
 
 DRAFT = "https://json-schema.org/draft/2020-12/schema"
-SCHEMA_FILES = sorted([*COMMAND_SCHEMAS.values(), NO_COMMAND_SCHEMA])
+OUTPUT_SCHEMA_FILES = sorted([*COMMAND_SCHEMAS.values(), NO_COMMAND_SCHEMA])
+SCHEMA_FILES = sorted(OUTPUT_SCHEMA_FILES + FILE_SCHEMAS)
 # The shapes every command prints alike.
 SHARED_DEFS = ["schema_version", "help", "version"]
+# The shapes a receipt file and `receipts show --json` share, and those
+# of the ledger's lines that are a receipt's too.
+RECEIPT_DEFS = ["schema_version", "id", "time", "sha256", "count", "texts", "url", "receipt"]
+LEDGER_DEFS = ["schema_version", "id", "time", "sha256", "count", "url"]
 
 
 def refs(node):
@@ -63,11 +69,19 @@ class SchemaFilesTest(unittest.TestCase):
                     resolve(schema, ref)
 
     def test_the_shapes_every_command_prints_are_the_same_in_each_file(self):
-        first = load_schema(SCHEMA_FILES[0])["$defs"]
-        for name in SCHEMA_FILES[1:]:
+        first = load_schema(OUTPUT_SCHEMA_FILES[0])["$defs"]
+        for name in OUTPUT_SCHEMA_FILES[1:]:
             for shape in SHARED_DEFS:
                 with self.subTest(name=name, shape=shape):
                     self.assertEqual(load_schema(name)["$defs"][shape], first[shape])
+
+    def test_a_receipt_has_one_shape_in_its_file_the_ledger_and_the_output(self):
+        receipt = load_schema("receipt.schema.json")["$defs"]
+        for name, shapes in [("receipts.schema.json", RECEIPT_DEFS),
+                             ("ledger.schema.json", LEDGER_DEFS)]:
+            for shape in shapes:
+                with self.subTest(name=name, shape=shape):
+                    self.assertEqual(load_schema(name)["$defs"][shape], receipt[shape])
 
     def test_settings_fields_are_those_of_the_file_with_their_widths(self):
         fields = load_schema("settings.schema.json")["$defs"]["fields"]["properties"]
@@ -85,6 +99,7 @@ class SchemaFilesTest(unittest.TestCase):
             (["frobnicate", "--json"], "vqrvfy.schema.json"),
             (["--", "verify"], "verify.schema.json"),
             (["-C", "/w", "config", "set", "--json", "--retries", "1"], "config.schema.json"),
+            (["-C", "/w", "receipts", "show", "--json", "X"], "receipts.schema.json"),
         ]
         for args, name in cases:
             with self.subTest(args=args):
@@ -215,8 +230,77 @@ WRONG = [
     ("config-ignored", setting(["ignored_because"], None), "None is not of type 'string'"),
     ("config-ignored", setting(["ignored_because"], "planted"), "'planted' is not one of"),
     ("version", setting(["library_version"], 1), "library_version: 1 is not of type"),
+    ("receipts", setting(["receipts", 0, "proof"], "trust me"),
+     "receipts/0/proof: 'trust me' is not one of"),
+    ("receipts", setting(["receipts", 0, "id"], "../x"), "receipts/0/id: '../x' does not match"),
+    ("receipts", setting(["attempts", 0, "state"], "done"), "attempts/0/state: 'done'"),
+    ("receipts", setting(["attempts", 0, "sent"], "no"), "attempts/0/sent: 'no'"),
+    ("receipts", without("unreadable_ledger_lines"), "'unreadable_ledger_lines' is a required"),
+    ("receipts", setting(["exit_status"], 1), "exit_status: 0 was expected"),
+    ("receipts-show", setting(["receipt", "note"], "x"), "'note' was unexpected"),
+    ("receipts-show", setting(["receipt", "staged_file", "sha256"], "A" * 64),
+     "receipt/staged_file/sha256"),
+    ("receipts-show", setting(["receipt", "target", "port"], "2121"), "receipt/target/port"),
+    ("receipts-show", setting(["receipt", "ended"], "2026-12-15 07:10:45"), "receipt/ended"),
+    ("receipts-show", without("receipt"), "'receipt' is a required"),
+    ("receipts-error", setting(["exit_status"], 0), "exit_status: 0 is not one of"),
     ("version", setting(["exit_status"], 1), "exit_status: 0 was expected"),
 ]
+
+
+RECEIPT_ID = "20261215T090000Z-0000a002"
+FAILED_ID = "20261215T100000Z-0000f001"
+
+
+class FileSchemasTest(unittest.TestCase):
+    """What the command keeps in RECEIPTS/ for scripts: the shapes refuse
+    what a submit never writes, and a refusal may say more."""
+
+    def setUp(self):
+        need_jsonschema()
+
+    def test_a_wrong_receipt_or_ledger_line_is_refused(self):
+        t = "2026-12-15T10:00:00Z"
+        receipt = sample_receipt(RECEIPT_ID, t)
+        cases = [
+            ("receipt.schema.json", receipt, setting(["proof"], "trusted"), "proof"),
+            ("receipt.schema.json", receipt, setting(["id"], "../x"), "id: '../x'"),
+            ("receipt.schema.json", receipt, setting(["temporary"], 0), "temporary: 0"),
+            ("receipt.schema.json", receipt, without("server_replies"), "'server_replies'"),
+            ("receipt.schema.json", receipt, setting(["password"], "x"), "'password' was"),
+            ("receipt.schema.json", receipt,
+             setting(["target", "url"], "ftp://prov:pw@127.0.0.1:2121/in/Z.TRN"), "target/url"),
+            ("ledger.schema.json", start_line(FAILED_ID, t),
+             setting(["target"], "ftps://p:@h/Z.TRN"), "target"),
+            ("ledger.schema.json", ledger_line("refused", FAILED_ID, t, reason="r"),
+             setting(["target"], "ftp://p:pw@h/Z.TRN"), "target"),
+            ("ledger.schema.json", start_line(FAILED_ID, t), without("no_rename"),
+             "'no_rename' is a required"),
+            ("ledger.schema.json", end_line(FAILED_ID, t, "failed", "x"),
+             setting(["outcome"], "done"), "outcome: 'done' is not one of"),
+            ("ledger.schema.json", end_line(FAILED_ID, t, "proven"),
+             setting(["receipt"], "x"), "receipt"),
+            ("ledger.schema.json", ledger_line("temporary", FAILED_ID, t, temporary="x"),
+             setting(["extra"], 1), "'extra' was unexpected"),
+            ("ledger.schema.json", ledger_line("refused", FAILED_ID, t, reason="r"),
+             without("reason"), "'reason' is a required"),
+            ("ledger.schema.json", end_line(FAILED_ID, t, "failed", "x"),
+             setting(["event"], "finished"), "event: 'end' was expected"),
+            ("ledger.schema.json", start_line(FAILED_ID, t), version_last,
+             "the first key is 'event'"),
+        ]
+        for i, (name, good, change, words) in enumerate(cases):
+            with self.subTest(i=i, name=name, words=words):
+                self.assertEqual(shape_errors(name, good), [])
+                wrong = copy.deepcopy(good)
+                change(wrong)
+                errors = shape_errors(name, wrong)
+                self.assertTrue(any(words in e for e in errors), errors)
+
+    def test_a_refusal_may_say_more(self):
+        line = ledger_line("refused", FAILED_ID, "2026-12-15T10:00:00Z", reason="not ready",
+                           data_file="/abs/in.trn", result="E")
+        self.assertEqual(shape_errors("ledger.schema.json", line), [])
 
 
 class WrongOutputTest(unittest.TestCase):
@@ -236,7 +320,13 @@ class WrongOutputTest(unittest.TestCase):
                 "settings": ["settings", "show", "--json"],
                 "config": ["config", "show", "--json"],
                 "version": ["--version", "--json"],
+                "receipts": ["receipts", "--json"],
+                "receipts-show": ["receipts", "show", "--json", RECEIPT_ID],
+                "receipts-error": ["receipts", "show", "--json", "../x"],
             }
+            write_receipts(ws.dir, [sample_receipt(RECEIPT_ID, "2026-12-15T09:00:07Z")],
+                           [start_line(FAILED_ID, "2026-12-15T10:00:00Z"),
+                            end_line(FAILED_ID, "2026-12-15T10:00:09Z", "failed", "530")])
             cls.outputs = {}
             for name, args in runs.items():
                 done = ws.run(*args)

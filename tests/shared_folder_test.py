@@ -19,9 +19,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
+from cli_support import (AsSecondUser, FEIN, FTP_ID, SETTINGS_SIZE, SUFFIX,  # noqa: E402
                          HOST_EXAMPLE, TABLE_LINES, TABLE_NAME, Workspace,
-                         check_json_output, lines_bytes, second_user_command,
+                         check_json_output, lines_bytes,
                          skip_or_fail_in_ci, transfer_file)
 
 IN_USE = "VERIFICATION ERROR: Another verification is running in this folder!"
@@ -399,20 +399,11 @@ class SharedFolder(unittest.TestCase):
         self.assertEqual(temporaries(self.ws.path("UPLOAD")), [])
 
 
-class SecondUser(unittest.TestCase):
+class SecondUser(AsSecondUser, unittest.TestCase):
     """A folder shared by two users: root's run first, with umask 077, then
     the user nobody's, through setpriv. Where the second run cannot go on,
     the command names what is in its way from the folder itself: owner,
     mode, and what to do."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.command, cls.copy = second_user_command()
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.copy:
-            shutil.rmtree(cls.copy, ignore_errors=True)
 
     def setUp(self):
         self.ws = Workspace()

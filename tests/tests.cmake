@@ -75,7 +75,9 @@ add_executable(vqrvfy_cli_unit_tests cli/check/staged_check_test.cc
                cli/check/staged_reading_test.cc cli/args/command_line_test.cc
                cli/args/version_test.cc cli/verify/verify_report_test.cc
                cli/output/json_output_test.cc cli/config/config_keys_test.cc
-               cli/config/config_text_test.cc cli/config/config_file_test.cc)
+               cli/config/config_text_test.cc cli/config/config_file_test.cc
+               cli/receipts/receipt_store_test.cc cli/receipts/ledger_test.cc
+               cli/receipts/receipt_text_test.cc cli/receipts/receipts_list_test.cc)
 target_link_libraries(vqrvfy_cli_unit_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
 gtest_discover_tests(vqrvfy_cli_unit_tests DISCOVERY_TIMEOUT 30)
 
@@ -124,7 +126,7 @@ set_target_properties(vqrvfy_folder_host PROPERTIES C_STANDARD 99 C_EXTENSIONS O
 find_program(VQRVFY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(VQRVFY_PYTHON3)
   foreach(suite cli_test config_test tty_test shared_folder_test floors_test
-                json_schema_test submit_test)
+                json_schema_test submit_test receipts_test)
     add_test(NAME ${suite}
              COMMAND ${VQRVFY_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/${suite}.py)
     set_tests_properties(${suite} PROPERTIES TIMEOUT 600 ENVIRONMENT

@@ -9,7 +9,7 @@
 
 #include "cli/config/config_keys.h"
 #include "cli/config/config_text.h"
-#include "cli/files/file_owner.h"
+#include "cli/files/file_words.h"
 #include "cli/files/regular_file.h"
 #include "cli/files/replace_file.h"
 #include "cli/output/shell_word.h"
@@ -37,7 +37,7 @@ bool Ignore(ConfigFile* file, IgnoredBecause why, const std::string& warning) {
 }
 
 std::string Owned(const struct stat& st) {
-  return "it belongs to " + OwnerName(st.st_uid) + " and has mode " + OctalMode(st.st_mode);
+  return "it belongs to " + UserName(st.st_uid) + " and has mode " + ModeText(st.st_mode);
 }
 
 // Whether a file that opened is ignored (and why, in *file).
@@ -49,14 +49,14 @@ bool IgnoreOpenFile(const struct stat& st, ConfigFile* file) {
   }
   if (st.st_uid != ::geteuid()) {
     return Ignore(file, IgnoredBecause::kOtherOwner,
-                  path + " belongs to " + OwnerName(st.st_uid) + ", not to " +
-                      OwnerName(::geteuid()) + " who runs the command, " + kWhyIgnored +
+                  path + " belongs to " + UserName(st.st_uid) + ", not to " +
+                      UserName(::geteuid()) + " who runs the command, " + kWhyIgnored +
                       "; if you do not know it, remove it (run: rm " + ShellWord(path) +
                       ") and make your own with 'vqrvfy config set'");
   }
   if (st.st_mode & (S_IWGRP | S_IWOTH)) {
     return Ignore(file, IgnoredBecause::kWritableByOthers,
-                  path + " has mode " + OctalMode(st.st_mode) +
+                  path + " has mode " + ModeText(st.st_mode) +
                       ": others than its owner may write it, " + kWhyIgnored +
                       "; if what it holds is yours, run: chmod go-w " + ShellWord(path));
   }

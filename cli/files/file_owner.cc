@@ -1,4 +1,4 @@
-#include "cli/files/file_owner.h"
+#include "cli/files/file_words.h"
 
 #include <pwd.h>
 
@@ -6,12 +6,12 @@
 
 namespace vqrvfy::cli {
 
-std::string OwnerName(uid_t uid) {
+std::string UserName(uid_t uid) {
   if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
   return std::to_string(uid);
 }
 
-std::string OctalMode(mode_t mode) {
+std::string ModeText(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
   return text;

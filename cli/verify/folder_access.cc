@@ -1,29 +1,17 @@
 #include "cli/verify/folder_access.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
+#include "cli/files/file_words.h"
 #include "cli/output/shell_word.h"
 #include "layout/paths.h"
 
 namespace vqrvfy::cli {
 namespace {
-
-std::string UserName(uid_t uid) {
-  if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
-  return std::to_string(uid);
-}
-
-std::string Octal(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
-  return text;
-}
 
 // "run 'chmod 777 /tmp/w'", or without the outer quotes where the command
 // holds quotes of its own.
@@ -39,7 +27,7 @@ int Denied(const std::string& path, int what) {
 }
 
 Obstacle Describe(const std::string& path, const struct stat& st) {
-  return {path, UserName(st.st_uid), Octal(st.st_mode), UserName(::geteuid()), ""};
+  return {path, UserName(st.st_uid), ModeText(st.st_mode), UserName(::geteuid()), ""};
 }
 
 // `name` names the path in the text ("UPLOAD/ in /tmp/w"); what this user
@@ -78,26 +66,12 @@ std::optional<Obstacle> NotReplaceable(const std::string& dir, const std::string
     return std::nullopt;
   }
   Obstacle o = Describe(path, file);
-  o.mode = Octal(folder.st_mode);
+  o.mode = ModeText(folder.st_mode);
   o.text = path + " belongs to " + o.owner + ", and " + dir + " has mode " + o.mode +
            ": its sticky bit lets only a file's owner replace it, so user " + o.user +
            " may not; ask " + o.owner + " to remove the file (or the folder's owner to " +
            ToRun("chmod -t " + ShellWord(dir)) + ") or use a folder of your own";
   return o;
-}
-
-// What a name that is no regular file is, in words.
-std::string KindOf(const std::string& path, const struct stat& st) {
-  if (S_ISLNK(st.st_mode)) {
-    std::string target(4096, '\0');
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    return "a symbolic link" + (n > 0 ? " to " + target.substr(0, size_t(n)) : std::string());
-  }
-  if (S_ISFIFO(st.st_mode)) return "a FIFO (a named pipe)";
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-  return "not a regular file";
 }
 
 }  // namespace
@@ -112,7 +86,7 @@ std::optional<Obstacle> LockFileObstacle(const std::string& work_dir) {
     // Never the file a run makes (an empty regular file, never through a
     // link): someone else's, to be taken away before any run can go on.
     Obstacle o = Describe(path, st);
-    o.text = "VQRVFY.LCK in " + work_dir + " is " + KindOf(path, st) + " (" + o.owner +
+    o.text = "VQRVFY.LCK in " + work_dir + " is " + KindOf(AT_FDCWD, path, st) + " (" + o.owner +
              "'s), not the lock file vqrvfy makes (an empty regular file): remove it (" +
              ToRun(std::string(S_ISDIR(st.st_mode) ? "rmdir " : "rm ") + ShellWord(path)) +
              ") unless a program of yours needs it there, then run again";

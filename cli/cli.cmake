@@ -18,7 +18,6 @@ add_library(vqrvfy_cli_lib STATIC
   cli/check/staged_check.cc
   cli/credentials/password.cc
   cli/credentials/server.cc
-  cli/files/file_owner.cc
   cli/files/file_words.cc
   cli/files/regular_file.cc
   cli/files/replace_file.cc

@@ -23,6 +23,8 @@ add_library(vqrvfy_cli_lib STATIC
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc
+  cli/submit/send/send_target.cc
+  cli/submit/send/send_url.cc
   cli/submit/submit_command.cc
   cli/terminal/box_text.cc
   cli/terminal/error_box.cc

@@ -175,3 +175,10 @@ gtest_discover_tests(vqrvfy_inspect_tests DISCOVERY_TIMEOUT 30)
 add_executable(vqrvfy_inspect_bench bench/inspect_bench.cc)
 set_target_properties(vqrvfy_inspect_bench PROPERTIES OUTPUT_NAME inspect_bench)
 target_link_libraries(vqrvfy_inspect_bench PRIVATE vqrvfy_inspect)
+
+# submit's send: --send-to's REMOTE as the command takes it.
+add_executable(vqrvfy_send_tests
+  cli/submit/send/send_target_test.cc
+)
+target_link_libraries(vqrvfy_send_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
+gtest_discover_tests(vqrvfy_send_tests DISCOVERY_TIMEOUT 30)

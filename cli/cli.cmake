@@ -17,6 +17,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/check/sha256.cc
   cli/check/staged_check.cc
   cli/credentials/password.cc
+  cli/credentials/password_echo.cc
   cli/credentials/server.cc
   cli/files/file_words.cc
   cli/files/regular_file.cc
@@ -41,6 +42,16 @@ add_library(vqrvfy_cli_lib STATIC
   cli/submit/leftovers.cc
   cli/submit/receipt_json.cc
   cli/submit/send_login.cc
+  cli/submit/send/failed_send.cc
+  cli/submit/send/file_send.cc
+  cli/submit/send/ftp_link.cc
+  cli/submit/send/ftp_replies.cc
+  cli/submit/send/ftp_send.cc
+  cli/submit/send/hashed_source.cc
+  cli/submit/send/send_target.cc
+  cli/submit/send/send_time.cc
+  cli/submit/send/send_url.cc
+  cli/submit/send/sender.cc
   cli/submit/submit_command.cc
   cli/submit/submit_report.cc
   cli/terminal/box_text.cc
@@ -63,10 +74,11 @@ add_library(vqrvfy_cli_lib STATIC
 )
 # Only the library's exports, the settings editing and the common floor
 # (text, and the terminal layer the library's displays write with too):
-# the command carries no second copy of the module.
+# the command carries no second copy of the module. libcurl and OpenSSL's
+# libssl for submit's send (its TLS version and cipher).
 target_link_libraries(vqrvfy_cli_lib PUBLIC vqrvfy_shared vqrvfy_settings vqrvfy_inspect
                       vqrvfy_common_text vqrvfy_common_terminal OpenSSL::Crypto
-                      Threads::Threads)
+                      Threads::Threads CURL::libcurl OpenSSL::SSL)
 target_include_directories(vqrvfy_cli_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 # VQRVFY.CONF is TOML, read and written with toml++ (Debian's
 # libtomlplusplus-dev) used header-only: its shared library, which the

@@ -55,7 +55,7 @@ int Run(const vqrvfy::cli::CommandLine& cl) {
       InstallInterruptHandlers(cl.json);
       return RunSettings(cl);
     case CommandLine::Command::kSubmit:
-      InstallInterruptHandlers(cl.json);
+      InstallInterruptHandlers(cl.json, /*says_sent=*/true);
       return RunSubmit(cl);
     case CommandLine::Command::kReceipts:
       return RunReceipts(cl);
@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   CommandLine cl;
   if (vqrvfy::Error e = ParseCommandLine(args, &cl)) {
+    // submit's every outcome says whether anything was sent.
+    if (cl.command == CommandLine::Command::kSubmit) {
+      return FinishOutput(ReportError(kExitUsage, *e, cl.json,
+                                      Json{{"sent", false}, {"proven", false}}));
+    }
     return FinishOutput(ReportError(kExitUsage, *e, cl.json));
   }
   return FinishOutput(Run(cl));

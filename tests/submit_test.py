@@ -16,9 +16,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (VQRVFY, Workspace, check_json_output,  # noqa: E402
-                         load_schema, need_jsonschema, second_user_command,
-                         transfer_file)
+from cli_support import (TABLE_LINES, TABLE_NAME, VQRVFY, Workspace,  # noqa: E402
+                         check_json_output, lines_bytes, load_schema,
+                         need_jsonschema, second_user_command,
+                         skip_or_fail_in_ci, transfer_file)
 
 N = 40
 UPLOAD = os.path.join("UPLOAD", "ZELKIFTP.TRN")
@@ -138,6 +139,213 @@ class DropFolderTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.drop), [])
         self.assertEqual(receipts(self.ws), [])
         self.assertEqual(ledger(self.ws)[-1]["outcome"], "failed")
+
+
+SERVER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ftp_test_server.py")
+USER, PASSWORD = "prov", "s3cret-send-word"
+
+
+class UploadServer:
+    """tests/ftp_test_server.py on 127.0.0.1: a folder the user may write,
+    misbehaving as `flags` ask; it also serves the FEIN table."""
+
+    def __init__(self, *flags):
+        try:
+            import pyftpdlib  # noqa: F401
+        except ImportError:
+            skip_or_fail_in_ci("pyftpdlib is not installed (apt-get install python3-pyftpdlib)")
+        self.dir = tempfile.mkdtemp(prefix="vq-served-")
+        self.log = self.dir + ".commands"
+        self.transfers = self.dir + ".transfers"
+        with open(os.path.join(self.dir, TABLE_NAME), "wb") as f:
+            f.write(lines_bytes(TABLE_LINES))
+        env = dict(os.environ, SERVED_PASSWORD=PASSWORD)
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", SERVER_SCRIPT, "--dir", self.dir, "--user", USER,
+             "--password-env", "SERVED_PASSWORD", "--commands", self.log, "--may-write",
+             "--transfers", self.transfers, *flags],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        self.port = int(self.process.stdout.readline().split()[1])
+        self.url = f"ftp://127.0.0.1:{self.port}/"
+
+    def files(self):
+        return sorted(n for n in os.listdir(self.dir) if n != TABLE_NAME)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+        for f in (self.log, self.transfers):
+            if os.path.exists(f):
+                os.remove(f)
+
+
+class FtpSendTest(unittest.TestCase):
+    """Sends to a real FTP server: what it holds, what the receipt and the
+    ledger say, and that the password is in none of it."""
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.addCleanup(self.ws.close)
+        self.ws.write("in.trn", transfer_file(N))
+        # A host other than --server's takes its password from netrc only.
+        with open(os.path.join(self.ws.root, ".netrc"), "w") as f:
+            f.write(f"machine 127.0.0.1 login {USER} password {PASSWORD}\n")
+        os.chmod(os.path.join(self.ws.root, ".netrc"), 0o600)
+
+    def serve(self, *flags):
+        server = UploadServer(*flags)
+        self.addCleanup(server.stop)
+        return server
+
+    def submit(self, server, *args, **kw):
+        return self.ws.run("submit", "--json", *args, "--send-to",
+                           server.url + "ZELKIFTP.TRN", "in.trn", **kw)
+
+    def assert_no_password(self, *outputs):
+        texts = [*outputs]
+        for path in glob.glob(self.ws.path("RECEIPTS", "*")):
+            with open(path, "rb") as f:
+                texts.append(f.read())
+        for text in texts:
+            self.assertNotIn(PASSWORD.encode(), text)
+
+    def test_a_proven_send_puts_the_checked_bytes_under_remote(self):
+        server = self.serve()
+        done = self.submit(server)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        out = json.loads(done.stdout)
+        self.assertEqual(server.files(), ["ZELKIFTP.TRN"])  # the temporary renamed
+        self.assertEqual(server.read("ZELKIFTP.TRN"), self.ws.read(UPLOAD))
+        self.assertEqual(out["send"]["proof"], "size")
+        self.assertEqual(out["send"]["server_size"], len(self.ws.read(UPLOAD)))
+        self.assertRegex(out["send"]["temporary"], r"^ZELKIFTP\.TRN\.vqrvfy-[0-9a-f]{8}\.tmp$")
+        [path] = receipts(self.ws)
+        with open(path) as f:
+            receipt = json.load(f)
+        self.assertEqual((receipt["target"]["host"], receipt["target"]["port"],
+                          receipt["target"]["user"]), ("127.0.0.1", server.port, USER))
+        self.assertEqual(receipt["tls"], {"version": "none", "cipher": "none"})
+        self.assert_no_password(done.stdout, done.stderr)
+
+    def test_a_bare_name_goes_to_the_server_folder_with_its_password(self):
+        server = self.serve()
+        os.remove(os.path.join(self.ws.root, ".netrc"))
+        done = self.ws.run("submit", "--json", "--server", server.url, "--user", USER,
+                           "--send-to", "ZELKIFTP.TRN", "in.trn",
+                           env={"VQRVFY_FTP_PASSWORD": PASSWORD})
+        self.assertEqual(done.returncode, 0, done.stdout)
+        self.assertEqual(server.read("ZELKIFTP.TRN"), self.ws.read(UPLOAD))
+        self.assert_no_password(done.stdout, done.stderr)
+
+    def test_the_fetchs_password_never_goes_to_another_host(self):
+        server = self.serve()
+        os.remove(os.path.join(self.ws.root, ".netrc"))
+        done = self.ws.run("submit", "--json", "--send-to",
+                           f"ftp://{USER}@localhost:{server.port}/ZELKIFTP.TRN", "in.trn",
+                           env={"VQRVFY_FTP_PASSWORD": PASSWORD})
+        self.assertNotEqual(done.returncode, 0)
+        out = json.loads(done.stdout)
+        self.assertEqual((out["sent"], out["outcome"]), (False, "not sent"))
+        self.assertIn("netrc", out["reason"])
+        if os.path.exists(server.log):  # no login was even tried
+            with open(server.log) as f:
+                self.assertNotIn(PASSWORD, f.read())
+
+    def test_what_cannot_be_proven_or_placed_is_never_called_sent(self):
+        # flags, options, exit status, outcome, files on the server,
+        # receipt's proof (None: no receipt), the ledger's last outcome.
+        cases = [
+            ("no SIZE, no MLST", ["--no-size", "--no-mlst"], [], 1, "sent, not proven",
+             ["ZELKIFTP.TRN"], None, "sent, not proven"),
+            ("accepted unproven", ["--no-size", "--no-mlst"], ["--accept-unproven"], 1,
+             "sent, not proven", ["ZELKIFTP.TRN"], "none (accepted with --accept-unproven)",
+             "sent, not proven"),
+            ("MLST only", ["--no-size"], [], 0, "proven", ["ZELKIFTP.TRN"], "size", "proven"),
+            ("a wrong size", ["--wrong-size"], [], 1, "failed", [], None, "failed"),
+            ("the rename refused", ["--refuse-rename"], [], 1, "failed", [], None, "failed"),
+        ]
+        for name, flags, options, status, outcome, files, proof, last in cases:
+            with self.subTest(name):
+                ws = Workspace()
+                self.addCleanup(ws.close)
+                ws.write("in.trn", transfer_file(N))
+                shutil.copy(os.path.join(self.ws.root, ".netrc"), ws.root)
+                server = self.serve(*flags)
+                done = ws.run("submit", "--json", *options, "--send-to",
+                              server.url + "ZELKIFTP.TRN", "in.trn")
+                self.assertEqual(done.returncode, status, done.stdout)
+                out = json.loads(done.stdout)
+                self.assertEqual(out["outcome"], outcome)
+                self.assertEqual(server.files(), files)
+                found = receipts(ws)
+                if proof is None:
+                    self.assertEqual(found, [])
+                else:
+                    with open(found[0]) as f:
+                        self.assertEqual(json.load(f)["proof"], proof)
+                self.assertEqual(ledger(ws)[-1]["outcome"], last)
+
+    def wait_for_transfer(self, server, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if any(".tmp" in n for n in server.files()):
+                return
+            time.sleep(0.05)
+        self.fail("the send never started")
+
+    def start_submit(self, server, *args, env=None):
+        full = dict(os.environ, VQRVFY_PAUSE_MS="0", VQRVFY_DISPLAY="log", HOME=self.ws.root)
+        full.pop("VQRVFY_FTP_PASSWORD", None)
+        full.update(env or {})
+        return subprocess.Popen(
+            [VQRVFY, "submit", "--json", *args, "--send-to", server.url + "ZELKIFTP.TRN",
+             "in.trn"], cwd=self.ws.dir, env=full, stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def test_ctrl_c_during_a_send_leaves_nothing_that_looks_complete(self):
+        server = self.serve("--stor", "trickle")
+        run = self.start_submit(server)
+        self.wait_for_transfer(server)
+        run.send_signal(signal.SIGINT)
+        stdout, stderr = run.communicate(timeout=60)
+        self.assertEqual(run.returncode, 130, stderr)
+        self.assertIn(b"interrupted", stderr)
+        out = check_json_output(["submit", "--json"], stdout)
+        self.assertEqual((out["outcome"], out["sent"], out["proven"]),
+                         ("interrupted", False, False))
+        self.assertEqual(server.files(), [])  # the temporary removed, nothing under REMOTE
+        self.assertEqual(ledger(self.ws)[-1]["outcome"], "interrupted")
+        self.assertEqual(receipts(self.ws), [])
+
+    def test_a_killed_send_is_reported_and_cleared_by_the_next_submit(self):
+        server = self.serve("--stor", "trickle")
+        run = self.start_submit(server)
+        self.wait_for_transfer(server)
+        run.kill()
+        run.communicate(timeout=10)
+        [left] = server.files()
+        self.assertRegex(left, r"\.tmp$")  # never the name REMOTE
+        killed = ledger(self.ws)[-1]
+        self.assertEqual((killed["event"], killed["temporary"]), ("start", left))
+        # The next submit reports the attempt and removes its temporary; its
+        # own send trickles too, until its deadline ends it.
+        done = self.submit(server, env={"VQRVFY_SEND_DEADLINE_S": "2"})
+        self.assertEqual(done.returncode, 1, done.stdout)
+        out = json.loads(done.stdout)
+        [said] = out["earlier_attempts"]
+        self.assertIn(killed["attempt"], said)
+        self.assertEqual(server.files(), [])
+        events = [(line["event"], line["attempt"]) for line in ledger(self.ws)]
+        self.assertIn(("abandoned", killed["attempt"]), events)
+        # Reported once: the next run finds nothing open.
+        again = self.submit(server, env={"VQRVFY_SEND_DEADLINE_S": "1"})
+        self.assertEqual(json.loads(again.stdout)["earlier_attempts"], [])
 
 
 class UsageTest(unittest.TestCase):

@@ -116,9 +116,9 @@ Json LedgerEnd(const SubmitReport& r, const std::string& time) {
 Json LedgerRefused(const std::string& attempt, const std::string& time, const DataFile& data,
                    const std::string& target_url, const std::string& reason) {
   Json j = LedgerLine("refused", attempt, time);
+  j["reason"] = JsonText(reason);
   j["data_file"] = JsonText(data.path);
   j["target"] = JsonText(target_url);
-  j["reason"] = JsonText(reason);
   return j;
 }
 

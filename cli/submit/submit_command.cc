@@ -1,6 +1,8 @@
 #include "cli/submit/submit_command.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +94,10 @@ int NotSent(SubmitReport* r, SubmitOutcome outcome, const std::string& reason, b
 // interrupts deferred, then the receipt and the ledger's end line.
 int Send(const CommandLine& cl, ReceiptStore* store, const DataFile& data, int fd,
          int deadline_seconds, const Login& login, SubmitReport* r) {
+  // From the ledger's start line on, a signal stops the send, which is then
+  // recorded and reported with the rest.
+  static std::atomic<int> interrupted{0};
+  DeferInterrupts(&interrupted);
   const std::string started = UtcTimestamp();
   r->send.temporary = TemporaryName(*r, cl.submit.no_rename);
   if (Error e = store->AppendToLedger(LedgerStart(*r, data, started))) {
@@ -122,21 +128,27 @@ int Send(const CommandLine& cl, ReceiptStore* store, const DataFile& data, int f
                             r->target.url,
                         cl.json);
   q.progress = [&progress](uint64_t sent, uint64_t total) { progress.Update(sent, total); };
-  std::atomic<int> interrupted{0};
   q.interrupted = &interrupted;
-  DeferInterrupts(&interrupted);
   r->send = SendFile(q);
-  ResumeInterrupts();
   Wipe(&q.password);
   progress.Finish();
 
   const SendOutcome& s = r->send;
   r->reason = s.error;
-  if (s.interrupted_by != 0 || interrupted.load() != 0) {
+  const int sig = s.interrupted_by != 0 ? s.interrupted_by : interrupted.load();
+  if (s.proven) {
+    // A signal that came once the file was proven and in place changes
+    // nothing of that: it gets its receipt, and the exit status says the
+    // signal.
+    r->outcome = SubmitOutcome::kProven;
+  } else if (sig != 0) {
     r->outcome = SubmitOutcome::kInterrupted;
     if (r->reason.empty()) r->reason = "the send was interrupted";
-  } else if (s.proven) {
-    r->outcome = SubmitOutcome::kProven;
+    // As the command says it for any signal that ends it.
+    const char* name = sigabbrev_np(sig);
+    std::fprintf(stderr, "vqrvfy: %s\n",
+                 sig == SIGINT ? "interrupted"
+                               : ("stopped by SIG" + std::string(name ? name : "?")).c_str());
   } else if (s.sent) {
     r->outcome = SubmitOutcome::kUnproven;
   } else {
@@ -160,8 +172,7 @@ int Send(const CommandLine& cl, ReceiptStore* store, const DataFile& data, int f
     r->notes.push_back("no receipt: the send could not be proven (--accept-unproven "
                        "writes one that says so)");
   }
-  const int sig = s.interrupted_by != 0 ? s.interrupted_by : interrupted.load();
-  if (r->outcome == SubmitOutcome::kInterrupted) {
+  if (sig != 0) {
     r->exit_status = 128 + sig;
   } else {
     // The one word of success: proven, the receipt written and the ledger

@@ -23,6 +23,7 @@ bool g_have_modes = false;
 struct termios g_held_modes;
 std::atomic<bool> g_have_held{false};
 bool g_json = false;
+bool g_says_sent = false;
 char g_scratch[kMaxScratch][kMaxPath];
 std::atomic<int> g_scratch_count{0};
 std::atomic<std::atomic<int>*> g_deferred{nullptr};
@@ -70,11 +71,11 @@ static_assert(SIGQUIT == 3 && SIGUSR1 == 10 && SIGUSR2 == 12 && SIGALRM == 14,
               "the exit statuses above are 128 + these numbers");
 
 void OnSignal(int sig) {
-  // A send in progress stops itself and says what it left; only a second
-  // signal ends the command here.
+  // A send in progress stops itself and says what it left.
   if (std::atomic<int>* flag = g_deferred.load()) {
     int expected = 0;
-    if (flag->compare_exchange_strong(expected, sig)) return;
+    flag->compare_exchange_strong(expected, sig);
+    return;
   }
   // Both displays are asked: only the one that drew has lines to take down.
   bool module_erased = VqrvfyRestoreTerminal() != 0;
@@ -101,7 +102,14 @@ void OnSignal(int sig) {
     Say(e.said);
     // Whatever stdout still buffers is dropped with _exit: this line is
     // the whole output.
-    if (g_json) Say(e.json, 1);
+    if (g_json && g_says_sent) {
+      // The line without its closing "}\n", then what submit adds.
+      ssize_t ignored = ::write(1, e.json, std::strlen(e.json) - 2);
+      (void)ignored;
+      Say(",\"sent\":false,\"proven\":false}\n", 1);
+    } else if (g_json) {
+      Say(e.json, 1);
+    }
   }
   // As a shell reports a command the signal ended.
   ::_exit(128 + sig);
@@ -109,8 +117,9 @@ void OnSignal(int sig) {
 
 }  // namespace
 
-void InstallInterruptHandlers(bool json) {
+void InstallInterruptHandlers(bool json, bool says_sent) {
   g_json = json;
+  g_says_sent = says_sent;
   g_have_modes = ::isatty(0) == 1 && ::tcgetattr(0, &g_saved_modes) == 0;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -128,8 +137,6 @@ void HoldTerminalModes(const struct termios& before) {
 void ReleaseTerminalModes() { g_have_held.store(false); }
 
 void DeferInterrupts(std::atomic<int>* flag) { g_deferred.store(flag); }
-
-void ResumeInterrupts() { g_deferred.store(nullptr); }
 
 void RemoveOnInterrupt(const std::string& path) {
   int n = g_scratch_count.load();

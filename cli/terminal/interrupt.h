@@ -18,8 +18,10 @@ namespace vqrvfy::cli {
 // signal's number, as a shell reports it: 130 for Ctrl-C, 131 for Ctrl-\.
 // With json, the outcome is also told on
 // stdout as {"schema_version":1,"error":...,"exit_status":N}, as every
-// --json outcome is.
-void InstallInterruptHandlers(bool json);
+// --json outcome is; with says_sent (submit), followed by
+// "sent":false,"proven":false: a signal that ends the command at once
+// comes before a send starts (DeferInterrupts).
+void InstallInterruptHandlers(bool json, bool says_sent = false);
 
 // Standard input's modes as they were before code that changes them for a
 // while (the error box's wait for a key): put back when interrupted, until
@@ -27,13 +29,13 @@ void InstallInterruptHandlers(bool json);
 void HoldTerminalModes(const struct termios& before);
 void ReleaseTerminalModes();
 
-// While a send runs, the signals above only stop it: the handler notes the
-// signal in *flag and returns, and the command ends the send, cleans up,
-// records what happened and ends with 128 + the signal itself. A second
-// signal meanwhile ends the command at once, as without deferral.
-// ResumeInterrupts goes back to ending at once.
+// Once a send starts, the signals above only stop it: the handler notes
+// the first in *flag (which must live to the end of the process) and
+// returns, and the command ends the send (its cleanup bounded in time),
+// records what happened, reports it and ends with 128 + the signal itself.
+// Every later signal is ignored, so that nothing cuts the record of what
+// was sent short or puts a second, wrong outcome beside it.
 void DeferInterrupts(std::atomic<int>* flag);
-void ResumeInterrupts();
 
 // Scratch files to remove when interrupted, removed in the reverse order of
 // registration (files before their folder). At most 8.

@@ -113,7 +113,9 @@ void PrintSend(const SubmitReport& r, std::FILE* out) {
   std::fprintf(out, "  %s bytes sent, SHA-256 %s\n", GroupedNumber(s.bytes_sent).c_str(),
                s.sha256_sent.empty() ? "-" : s.sha256_sent.c_str());
   if (s.server_size) {
-    std::fprintf(out, "  the server holds %s bytes", GroupedNumber(*s.server_size).c_str());
+    std::fprintf(out, "  the %s holds %s bytes",
+                 r.target.scheme == SendScheme::kFile ? "drop folder" : "server",
+                 GroupedNumber(*s.server_size).c_str());
     if (!s.server_sha256.empty()) std::fprintf(out, ", SHA-256 %s", V(s.server_sha256).c_str());
     std::fprintf(out, "\n");
   }

@@ -16,10 +16,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (TABLE_LINES, TABLE_NAME, VQRVFY, Workspace,  # noqa: E402
-                         check_json_output, lines_bytes, load_schema,
-                         need_jsonschema, second_user_command,
-                         skip_or_fail_in_ci, transfer_file)
+from cli_support import (PASSWORD, USER, VQRVFY, UploadServer,  # noqa: E402
+                         Workspace, check_json_output, load_schema,
+                         need_jsonschema, second_user_command, transfer_file)
 
 N = 40
 UPLOAD = os.path.join("UPLOAD", "ZELKIFTP.TRN")
@@ -139,50 +138,6 @@ class DropFolderTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.drop), [])
         self.assertEqual(receipts(self.ws), [])
         self.assertEqual(ledger(self.ws)[-1]["outcome"], "failed")
-
-
-SERVER_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ftp_test_server.py")
-USER, PASSWORD = "prov", "s3cret-send-word"
-
-
-class UploadServer:
-    """tests/ftp_test_server.py on 127.0.0.1: a folder the user may write,
-    misbehaving as `flags` ask; it also serves the FEIN table."""
-
-    def __init__(self, *flags):
-        try:
-            import pyftpdlib  # noqa: F401
-        except ImportError:
-            skip_or_fail_in_ci("pyftpdlib is not installed (apt-get install python3-pyftpdlib)")
-        self.dir = tempfile.mkdtemp(prefix="vq-served-")
-        self.log = self.dir + ".commands"
-        self.transfers = self.dir + ".transfers"
-        with open(os.path.join(self.dir, TABLE_NAME), "wb") as f:
-            f.write(lines_bytes(TABLE_LINES))
-        env = dict(os.environ, SERVED_PASSWORD=PASSWORD)
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", SERVER_SCRIPT, "--dir", self.dir, "--user", USER,
-             "--password-env", "SERVED_PASSWORD", "--commands", self.log, "--may-write",
-             "--transfers", self.transfers, *flags],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-        self.port = int(self.process.stdout.readline().split()[1])
-        self.url = f"ftp://127.0.0.1:{self.port}/"
-
-    def files(self):
-        return sorted(n for n in os.listdir(self.dir) if n != TABLE_NAME)
-
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
-        for f in (self.log, self.transfers):
-            if os.path.exists(f):
-                os.remove(f)
 
 
 class FtpSendTest(unittest.TestCase):

@@ -12,9 +12,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_support import (HOST_EXAMPLE, SETTINGS_FIELDS, TABLE_NAME,  # noqa: E402
-                         VQRVFY,
-                         FtpServer, Workspace, result_record,
+from cli_support import (HOST_EXAMPLE, PASSWORD, SETTINGS_FIELDS,  # noqa: E402
+                         TABLE_NAME, USER, VQRVFY,
+                         FtpServer, UploadServer, Workspace, result_record,
                          skip_or_fail_in_ci, transfer_file)
 
 FTP_TEST_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -434,6 +434,63 @@ class TtyDisplayTest(unittest.TestCase):
                 self.term.wait_prompt()
                 self.assertEqual(STATUS.search(screen).group(1), status)
                 terminal_is_sane(self, self.term)
+
+
+class SubmitAtTerminalTest(unittest.TestCase):
+    """submit as a person runs it: the send's progress in place, Ctrl-C
+    during it, and the question before a file is sent twice."""
+
+    @classmethod
+    def setUpClass(cls):
+        need_tmux()
+
+    def setUp(self):
+        self.ws = Workspace()
+        self.addCleanup(self.ws.close)
+        self.ws.write("DATA.TRN", transfer_file(40))
+        self.term = Terminal(self.ws.dir, {"VQRVFY_PAUSE_MS": "0"})
+        self.addCleanup(self.term.close)
+        with open(os.path.join(self.term.dir, ".netrc"), "w") as f:
+            f.write(f"machine 127.0.0.1 login {USER} password {PASSWORD}\n")
+        os.chmod(os.path.join(self.term.dir, ".netrc"), 0o600)
+
+    def test_the_send_shows_its_share_in_place_and_ctrl_c_stops_it(self):
+        server = UploadServer("--stor", "trickle")
+        self.addCleanup(server.stop)
+        self.term.type(f"clear; {VQRVFY} submit --send-to {server.url}ZELKIFTP.TRN "
+                       f"DATA.TRN; echo \"status=$?\"")
+        # The file fits the connection's buffers: all of it is handed over
+        # at once, and the server takes it a byte at a time.
+        self.term.wait_for(
+            lambda s: f"Sending to {server.url}ZELKIFTP.TRN" in s
+            and re.search(r"^\[[\u2588-\u258f ]+\] *100%  waiting for the server", s, re.M),
+            "the send's bar")
+        self.term.keys("C-c")
+        screen = self.term.wait_for(ended, "the command to end")
+        self.term.wait_prompt()
+        self.assertEqual(STATUS.search(screen).group(1), "130")
+        self.assertIn("Interrupted", screen)
+        self.assertIn("vqrvfy: interrupted", screen)
+        self.assertNotIn("Sending to", screen)  # the progress taken down
+        self.assertEqual(server.files(), [])
+        terminal_is_sane(self, self.term)
+
+    def test_a_file_sent_before_is_sent_again_only_when_the_user_says_so(self):
+        drop = tempfile.mkdtemp(prefix="vq-drop-")
+        self.addCleanup(shutil.rmtree, drop, True)
+        target = f"file://{drop}/ZELKIFTP.TRN"
+        self.assertEqual(self.ws.run("submit", "--send-to", target, "DATA.TRN").returncode, 0)
+        for answer, status, words in (("n", "1", "Not sent"), ("", "1", "Not sent"),
+                                      ("y", "0", "Copied to")):
+            with self.subTest(answer=answer):
+                self.term.type(f"clear; {VQRVFY} submit --send-to {target} DATA.TRN; "
+                               f"echo \"status=$?\"")
+                self.term.wait_for(lambda s: "Send it again? [y/N]" in s, "the question")
+                self.term.type(answer)
+                screen = self.term.wait_for(ended, "the command to end")
+                self.term.wait_prompt()
+                self.assertEqual(STATUS.search(screen).group(1), status, screen)
+                self.assertIn(words, screen)
 
 
 class JsonInTerminalTest(unittest.TestCase):

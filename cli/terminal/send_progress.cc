@@ -43,7 +43,10 @@ void SendProgress::Update(uint64_t sent, uint64_t total) {
   rate_.Add(at, sent);
   const Share share{sent, total};
   std::string figures = PercentText(share);
-  if (std::optional<double> rate = rate_.PerSecond(at, sent); rate && *rate > 0) {
+  if (done) {
+    // The last bytes may still sit in the connection's buffers.
+    figures += "  waiting for the server";
+  } else if (std::optional<double> rate = rate_.PerSecond(at, sent); rate && *rate > 0) {
     figures += "  " + ByteRateText(*rate);
     if (total > sent) figures += "  " + TimeLeftText(double(total - sent) / *rate);
   }

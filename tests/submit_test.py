@@ -18,7 +18,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_support import (PASSWORD, USER, VQRVFY, UploadServer,  # noqa: E402
                          Workspace, check_json_output, load_schema,
-                         need_jsonschema, second_user_command, transfer_file)
+                         need_jsonschema, second_user_command,
+                         skip_or_fail_in_ci, transfer_file)
 
 N = 40
 UPLOAD = os.path.join("UPLOAD", "ZELKIFTP.TRN")
@@ -98,6 +99,32 @@ class DropFolderTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.drop), [])
         self.assertEqual(receipts(self.ws), [])
         self.assertIsNone(out["receipt"])
+
+    def test_a_receipt_that_cannot_be_written_is_printed_and_fails(self):
+        # RECEIPTS/ on a file system of one page: the ledger's lines fit in
+        # it, the receipt does not.
+        if os.geteuid() != 0:
+            skip_or_fail_in_ci("a full RECEIPTS/ needs root to mount it")
+        os.mkdir(self.ws.path("RECEIPTS"))
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k,mode=0755", "tmpfs",
+                                  self.ws.path("RECEIPTS")], capture_output=True)
+        if mounted.returncode != 0:
+            skip_or_fail_in_ci(f"cannot mount a tmpfs: {mounted.stderr!r}")
+        self.addCleanup(subprocess.run, ["umount", self.ws.path("RECEIPTS")])
+        done = self.submit()
+        self.assertEqual(done.returncode, 1, done.stdout)
+        out = json.loads(done.stdout)
+        self.assertEqual((out["outcome"], out["sent"], out["proven"]), ("proven", True, True))
+        self.assertFalse(out["receipt"]["written"])
+        self.assertIn("No space left", out["receipt"]["error"])
+        fits_schema(self, "receipt.schema.json", out["receipt"]["content"])
+        self.assertEqual(receipts(self.ws), [])
+        self.assertEqual(ledger(self.ws)[-1]["outcome"], "proven")
+        self.assertIsNone(ledger(self.ws)[-1]["receipt"])
+        text = self.ws.run("submit", "--again", "--send-to", self.target, "in.trn")
+        self.assertEqual(text.returncode, 1)
+        self.assertIn(b"The receipt could not be written", text.stdout)
+        self.assertIn(b'"proof":"size"', text.stdout)
 
     def test_the_same_file_twice_is_refused_unless_asked(self):
         first = self.submit()

@@ -5,16 +5,6 @@
 namespace vqrvfy::cli {
 namespace {
 
-Json Strings(const std::vector<std::string>& items) {
-  Json out = Json::array();
-  for (const std::string& item : items) out.push_back(JsonText(item));
-  return out;
-}
-
-Json TextOrNull(const std::string& text) {
-  return text.empty() ? Json(nullptr) : JsonText(text);
-}
-
 const char* SchemeName(SendScheme scheme) {
   switch (scheme) {
     case SendScheme::kFtp: return "ftp";
@@ -67,20 +57,20 @@ Json ReceiptJson(const SubmitReport& r, const DataFile& data, const std::string&
     log.push_back(JsonText(e.date + "  " + e.submitted + " data records"));
   }
   j["module"] = {{"result", JsonText(std::string(1, r.verify.call.result))},
-                 {"summary", Strings(r.verify.call.summary)},
+                 {"summary", JsonTexts(r.verify.call.summary)},
                  {"log", log}};
   j["target"] = TargetJson(r.target);
   j["remote"] = JsonText(r.target.name);
-  j["temporary"] = TextOrNull(s.temporary);
+  j["temporary"] = JsonTextOrNull(s.temporary);
   j["tls"] = {{"version", JsonText(s.tls_version.empty() ? "none" : s.tls_version)},
               {"cipher", JsonText(s.tls_cipher.empty() ? "none" : s.tls_cipher)}};
   j["proof"] = ProofText(s.proof, r.accepted_unproven);
   j["bytes_sent"] = s.bytes_sent;
   j["sha256_sent"] = JsonText(s.sha256_sent);
   j["server_size"] = s.server_size ? Json(*s.server_size) : Json(nullptr);
-  j["server_sha256"] = TextOrNull(s.server_sha256);
+  j["server_sha256"] = JsonTextOrNull(s.server_sha256);
   j["attempts"] = s.attempts;
-  j["server_replies"] = Strings(s.replies);
+  j["server_replies"] = JsonTexts(s.replies);
   return j;
 }
 
@@ -91,7 +81,7 @@ Json LedgerStart(const SubmitReport& r, const DataFile& data, const std::string&
   j["size"] = r.verify.check.size;
   j["target"] = JsonText(r.target.url);
   j["remote"] = JsonText(r.target.name);
-  j["temporary"] = TextOrNull(r.send.temporary);
+  j["temporary"] = JsonTextOrNull(r.send.temporary);
   j["no_rename"] = r.send.temporary.empty();
   return j;
 }
@@ -109,7 +99,7 @@ Json LedgerEnd(const SubmitReport& r, const std::string& time) {
   j["sent"] = r.send.sent;
   j["proven"] = r.send.proven;
   j["receipt"] = r.receipt_written ? JsonText(r.attempt) : Json(nullptr);
-  j["reason"] = TextOrNull(r.reason);
+  j["reason"] = JsonTextOrNull(r.reason);
   return j;
 }
 

@@ -10,16 +10,6 @@ namespace {
 
 std::string V(const std::string& text) { return Visible(text); }
 
-Json Strings(const std::vector<std::string>& items) {
-  Json out = Json::array();
-  for (const std::string& item : items) out.push_back(JsonText(item));
-  return out;
-}
-
-Json TextOrNull(const std::string& text) {
-  return text.empty() ? Json(nullptr) : JsonText(text);
-}
-
 const char* OutcomeWord(SubmitOutcome o) {
   switch (o) {
     case SubmitOutcome::kNotReady: return "not ready";
@@ -35,18 +25,18 @@ Json SendJson(const SubmitReport& r) {
   Json j;
   j["method"] = JsonText(s.method);
   j["remote"] = JsonText(r.target.name);
-  j["temporary"] = TextOrNull(s.temporary);
+  j["temporary"] = JsonTextOrNull(s.temporary);
   j["bytes_sent"] = s.bytes_sent;
-  j["sha256_sent"] = TextOrNull(s.sha256_sent);
+  j["sha256_sent"] = JsonTextOrNull(s.sha256_sent);
   j["server_size"] = s.server_size ? Json(*s.server_size) : Json(nullptr);
-  j["server_sha256"] = TextOrNull(s.server_sha256);
+  j["server_sha256"] = JsonTextOrNull(s.server_sha256);
   j["proof"] = s.proven || r.accepted_unproven ? Json(ProofText(s.proof, r.accepted_unproven))
                                                : Json(nullptr);
   j["tls"] = {{"version", JsonText(s.tls_version.empty() ? "none" : s.tls_version)},
               {"cipher", JsonText(s.tls_cipher.empty() ? "none" : s.tls_cipher)}};
   j["attempts"] = s.attempts;
-  j["server_replies"] = Strings(s.replies);
-  j["cleanup"] = TextOrNull(s.cleanup);
+  j["server_replies"] = JsonTexts(s.replies);
+  j["cleanup"] = JsonTextOrNull(s.cleanup);
   return j;
 }
 
@@ -55,9 +45,9 @@ Json ReceiptOutput(const SubmitReport& r) {
   Json j;
   j["id"] = JsonText(r.attempt);
   j["written"] = r.receipt_written;
-  j["json_file"] = TextOrNull(r.receipt_json);
-  j["text_file"] = TextOrNull(r.receipt_text);
-  j["error"] = TextOrNull(r.receipt_error);
+  j["json_file"] = JsonTextOrNull(r.receipt_json);
+  j["text_file"] = JsonTextOrNull(r.receipt_text);
+  j["error"] = JsonTextOrNull(r.receipt_error);
   j["content"] = r.receipt;
   return j;
 }
@@ -70,14 +60,14 @@ Json SubmitJson(const SubmitReport& r) {
   j["sent"] = r.send.sent;
   j["proven"] = r.send.proven;
   j["target"] = r.have_target ? TargetJson(r.target) : Json(nullptr);
-  j["reason"] = TextOrNull(r.reason);
+  j["reason"] = JsonTextOrNull(r.reason);
   j["verification"] = VerifyReportJson(r.verify);
   j["send"] = SendJson(r);
   j["receipt"] = ReceiptOutput(r);
-  j["earlier_receipt"] = TextOrNull(r.earlier_receipt);
-  j["ledger"] = TextOrNull(r.ledger);
-  j["earlier_attempts"] = Strings(r.earlier_attempts);
-  j["notes"] = Strings(r.notes);
+  j["earlier_receipt"] = JsonTextOrNull(r.earlier_receipt);
+  j["ledger"] = JsonTextOrNull(r.ledger);
+  j["earlier_attempts"] = JsonTexts(r.earlier_attempts);
+  j["notes"] = JsonTexts(r.notes);
   j["exit_status"] = r.exit_status;
   return j;
 }

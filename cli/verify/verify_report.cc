@@ -58,16 +58,6 @@ std::string Repairs(const StagedCheck& c) {
   return r.empty() ? "none" : r;
 }
 
-Json JsonArray(const std::vector<std::string>& items) {
-  Json out = Json::array();
-  for (const std::string& item : items) out.push_back(JsonText(item));
-  return out;
-}
-
-Json TextOrNull(const std::string& text) {
-  return text.empty() ? Json(nullptr) : JsonText(text);
-}
-
 }  // namespace
 
 Json VerifyReportJson(const VerifyReport& o) {
@@ -78,11 +68,11 @@ Json VerifyReportJson(const VerifyReport& o) {
   j["kind"] = o.result_file ? "result" : "transfer";
   j["file_type"] = JsonText(std::string(1, o.file_type));
   j["working_folder"] = JsonText(o.work_dir);
-  j["server"] = TextOrNull(o.server);
+  j["server"] = JsonTextOrNull(o.server);
   j["login_tls"] = o.login_tls;
   j["password_in_clear"] = o.password_in_clear;
-  j["upload_file"] = TextOrNull(o.upload_path);
-  j["summary"] = JsonArray(o.call.summary);
+  j["upload_file"] = JsonTextOrNull(o.upload_path);
+  j["summary"] = JsonTexts(o.call.summary);
   // The summary says "submitted" even on a run that failed: only a result
   // file counted whole, or a transfer file that is ready, bears it out.
   j["ready"] = o.ready;
@@ -96,7 +86,7 @@ Json VerifyReportJson(const VerifyReport& o) {
     if (uint64_t whole = WholeCount(o.call, i)) entry["data_records"] = whole;
     j["log"].push_back(entry);
   }
-  j["errors"] = JsonArray(o.messages);
+  j["errors"] = JsonTexts(o.messages);
   j["diagnosis"] = o.diagnosis.json;
   if (o.checked) {
     const StagedCheck& c = o.check;
@@ -108,12 +98,12 @@ Json VerifyReportJson(const VerifyReport& o) {
     check["header_inserted"] = c.header_inserted;
     check["trailer_generated"] = c.trailer_generated;
     check["trailer_count"] = JsonText(c.trailer_count);
-    check["problems"] = JsonArray(c.problems);
+    check["problems"] = JsonTexts(c.problems);
     j["staged_check"] = check;
   } else {
     j["staged_check"] = nullptr;
   }
-  j["notes"] = JsonArray(o.notes);
+  j["notes"] = JsonTexts(o.notes);
   return j;
 }
 

@@ -6,6 +6,16 @@ namespace vqrvfy {
 
 Json JsonText(std::string_view bytes) { return Json(Escaped(bytes, kJsonTextSpelling)); }
 
+Json JsonTexts(const std::vector<std::string>& texts) {
+  Json out = Json::array();
+  for (const std::string& text : texts) out.push_back(JsonText(text));
+  return out;
+}
+
+Json JsonTextOrNull(std::string_view text) {
+  return text.empty() ? Json(nullptr) : JsonText(text);
+}
+
 std::string JsonLine(const Json& value) {
   // Strings that did not come through JsonText are still written as valid
   // UTF-8 (replace), never thrown at.

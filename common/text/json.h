@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,13 @@ using Json = nlohmann::ordered_json;
 // the replacement character. Every string put into a Json goes through
 // this first.
 Json JsonText(std::string_view bytes);
+
+// Each of the texts through JsonText, as an array.
+Json JsonTexts(const std::vector<std::string>& texts);
+
+// JsonText(text), or null for an empty text: "none" where a key is always
+// there.
+Json JsonTextOrNull(std::string_view text);
 
 // The value as one line of JSON (no newline). Non-ASCII text is written as
 // UTF-8; control characters (below 0x20, 0x7F and U+0080-U+009F) as \uXXXX

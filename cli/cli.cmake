@@ -13,6 +13,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/check/sha256.cc
   cli/check/staged_check.cc
   cli/credentials/password.cc
+  cli/credentials/password_echo.cc
   cli/credentials/server.cc
   cli/files/regular_file.cc
   cli/files/work_dir.cc
@@ -23,8 +24,16 @@ add_library(vqrvfy_cli_lib STATIC
   cli/settings/ftp_id_case.cc
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc
+  cli/submit/send/failed_send.cc
+  cli/submit/send/file_send.cc
+  cli/submit/send/ftp_link.cc
+  cli/submit/send/ftp_replies.cc
+  cli/submit/send/ftp_send.cc
+  cli/submit/send/hashed_source.cc
   cli/submit/send/send_target.cc
+  cli/submit/send/send_time.cc
   cli/submit/send/send_url.cc
+  cli/submit/send/sender.cc
   cli/submit/submit_command.cc
   cli/terminal/box_text.cc
   cli/terminal/error_box.cc
@@ -44,10 +53,11 @@ add_library(vqrvfy_cli_lib STATIC
 )
 # Only the library's exports, the settings editing and the common floor
 # (text, and the terminal layer the library's displays write with too):
-# the command carries no second copy of the module.
+# the command carries no second copy of the module. libcurl and OpenSSL's
+# libssl for submit's send (its TLS version and cipher).
 target_link_libraries(vqrvfy_cli_lib PUBLIC vqrvfy_shared vqrvfy_settings vqrvfy_inspect
                       vqrvfy_common_text vqrvfy_common_terminal OpenSSL::Crypto
-                      Threads::Threads)
+                      Threads::Threads CURL::libcurl OpenSSL::SSL)
 target_include_directories(vqrvfy_cli_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 
 add_executable(vqrvfy_cli cli/main.cc)

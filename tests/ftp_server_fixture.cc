@@ -41,9 +41,10 @@ std::string Slurp(const std::string& path) {
 }
 
 // Starts argv[0] with the given descriptors as its stdin, stdout and stderr
-// (-1: /dev/null). Returns the process id, or -1.
+// (-1: /dev/null), and this process's environment with `more` added
+// ("NAME=value"). Returns the process id, or -1.
 pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err,
-            std::string* why) {
+            std::string* why, const std::vector<std::string>& more = {}) {
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -60,7 +61,11 @@ pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err,
     }
   }
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  for (const std::string& e : more) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     *why = argv[0] + ": " + std::strerror(rc);
@@ -98,6 +103,34 @@ bool WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   return bool(out);
+}
+
+// A crypt(3) SHA-512 hash of password, for the servers' user files.
+bool CryptHash(const std::string& password, std::string* hash, std::string* why) {
+  if (!RunProgram({kOpenssl, "passwd", "-6", "-stdin"}, password + "\n", hash, why)) {
+    return false;
+  }
+  while (!hash->empty() && (hash->back() == '\n' || hash->back() == '\r')) {
+    hash->pop_back();
+  }
+  return true;
+}
+
+// Waits until the server started as *pid accepts on port; stops it and
+// says why (its log) when it does not.
+bool Listening(pid_t* pid, int port, const std::string& name, const std::string& log_path,
+               std::string* why) {
+  for (int waited = 0; *pid > 0 && waited < kStartWaitMs; waited += 20) {
+    if (Accepts(port)) return true;
+    if (Exited(*pid)) {
+      *pid = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  StopProcess(pid);
+  *why = name + " did not start: " + Slurp(log_path);
+  return false;
 }
 
 }  // namespace
@@ -181,7 +214,10 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
                         const Options& options, std::string* why) {
   static const char* const kRetr[] = {"normal", "drop", "stall", "mute", "trickle"};
   static const char* const kEcho[] = {"", "as-sent", "upper", "reversed"};
+  static const char* const kStor[] = {"normal", "drop", "trickle"};
+  static const char* const kHash[] = {"none", "right", "wrong", "garbage"};
   commands_path_ = work + "/ftp-commands.log";
+  transfers_path_ = work + "/ftp-transfers.log";
   std::string log_path = work + "/ftp-server.log";
   int log =
       ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -199,6 +235,19 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
                    kEcho[int(options.echo_password_on_530)]);
   }
   if (options.may_delete) argv.push_back("--may-delete");
+  if (options.may_write) argv.push_back("--may-write");
+  argv.insert(argv.end(), {"--stor", kStor[int(options.stor)], "--drop-after",
+                           std::to_string(options.drop_after), "--hash",
+                           kHash[int(options.hash)], "--greet-421",
+                           std::to_string(options.greet_421), "--transfers",
+                           transfers_path_});
+  const std::pair<bool, const char*> flags[] = {
+      {options.no_size, "--no-size"},         {options.no_mlst, "--no-mlst"},
+      {options.wrong_size, "--wrong-size"},   {options.refuse_rename, "--refuse-rename"},
+      {options.refuse_dele, "--refuse-dele"}};
+  for (const auto& [on, flag] : flags) {
+    if (on) argv.push_back(flag);
+  }
   pid_ = Spawn(argv, -1, ready[1], log, why);
   ::close(ready[1]);
   ::close(log);
@@ -233,6 +282,8 @@ std::string PyFtpServer::url() const {
 
 std::string PyFtpServer::Commands() const { return Slurp(commands_path_); }
 
+std::string PyFtpServer::Transfers() const { return Slurp(transfers_path_); }
+
 // --- pure-ftpd
 
 std::string PureFtpServer::Unavailable() {
@@ -259,24 +310,12 @@ bool PureFtpServer::Start(const std::string& work, const std::string& dir,
 
   certificate_ = work + "/cert.pem";
   const std::string key = work + "/key.pem", both = work + "/pure.pem";
-  if (!RunProgram({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
-                   "-out", certificate_, "-days", "2", "-subj", "/CN=127.0.0.1",
-                   "-addext", "subjectAltName=IP:127.0.0.1"},
-                  "", nullptr, why)) {
-    return false;
-  }
+  if (!MakeCertificate(work, why)) return false;
   WriteText(both, Slurp(key) + Slurp(certificate_));
 
   // A SHA-512 crypt hash: pure-pw's own hashing takes seconds.
   std::string hash;
-  if (!RunProgram({kOpenssl, "passwd", "-6", "-stdin"}, password + "\n", &hash,
-                  why)) {
-    return false;
-  }
-  while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) {
-    hash.pop_back();
-  }
+  if (!CryptHash(password, &hash, why)) return false;
   const passwd* nobody = ::getpwnam("nobody");
   const std::string users = work + "/pure.passwd", db = work + "/pure.pdb";
   WriteText(users, user + ":" + hash + ":" + std::to_string(nobody->pw_uid) +
@@ -295,23 +334,117 @@ bool PureFtpServer::Start(const std::string& work, const std::string& dir,
                 "puredb:" + db, "-Y", "2", "-2", both, "-E", "-A", "-H"},
                -1, log, log, why);
   if (log >= 0) ::close(log);
-  for (int waited = 0; pid_ > 0 && waited < kStartWaitMs; waited += 20) {
-    if (Accepts(port_)) return true;
-    if (Exited(pid_)) {
-      pid_ = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  StopProcess(&pid_);
-  *why = "pure-ftpd did not start: " + Slurp(log_path);
-  return false;
+  return Listening(&pid_, port_, "pure-ftpd", log_path, why);
 }
 
 void PureFtpServer::Stop() { StopProcess(&pid_); }
 
+std::string UnpackedServersDir() {
+  const char* dir = std::getenv("VQRVFY_FTP_SERVERS_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/opt/vqrvfy-ftp-servers";
+}
+
+bool MakeCertificate(const std::string& work, std::string* why) {
+  return RunProgram({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", work + "/key.pem",
+                     "-out", work + "/cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1",
+                     "-addext", "subjectAltName=IP:127.0.0.1"},
+                    "", nullptr, why);
+}
+
 std::string PureFtpServer::url() const {
   return "ftp://127.0.0.1:" + std::to_string(port_) + "/";
 }
+
+// --- vsftpd
+
+namespace {
+
+std::string Unpacked(const std::string& path) { return UnpackedServersDir() + path; }
+
+// Why an unpacked server cannot run here; "" when it can.
+std::string UnpackedUnavailable(const std::string& binary, const std::string& name) {
+  if (::access(binary.c_str(), X_OK) != 0) {
+    return name + " is not unpacked at " + binary + " (bash scripts/unpack_servers.sh)";
+  }
+  if (::access(kOpenssl, X_OK) != 0) return "openssl is not installed (apt-get install openssl)";
+  if (::geteuid() != 0) return name + " needs root to serve a local user";
+  if (::getpwnam("nobody") == nullptr) return "no user 'nobody' to serve files as";
+  return "";
+}
+
+// The local account vsftpd logs in: made once, its home '/' (vsftpd goes
+// there before the folder it serves), its password set on each start.
+bool LocalUser(const char* user, const std::string& password, std::string* why) {
+  if (::getpwnam(user) == nullptr) {
+    std::string ignored;
+    // Another test may make it at the same time: what counts is that it is there.
+    RunProgram({"/usr/sbin/useradd", "-M", "-d", "/", "-s", "/usr/sbin/nologin", user}, "",
+               nullptr, &ignored);
+    if (::getpwnam(user) == nullptr) {
+      *why = std::string("cannot make the local user ") + user + ": " + ignored;
+      return false;
+    }
+  }
+  return RunProgram({"/usr/sbin/chpasswd"}, std::string(user) + ":" + password + "\n",
+                    nullptr, why);
+}
+
+}  // namespace
+
+std::string VsFtpServer::Unavailable() {
+  return UnpackedUnavailable(Unpacked("/usr/sbin/vsftpd"), "vsftpd");
+}
+
+bool VsFtpServer::Start(const std::string& work, const std::string& dir,
+                        const std::string& password, std::string* why) {
+  *why = Unavailable();
+  if (!why->empty()) return false;
+  if (!LocalUser(kUser, password, why) || !MakeCertificate(work, why)) return false;
+  const passwd* user = ::getpwnam(kUser);
+  ::chmod(work.c_str(), 0755);
+  if (::chown(dir.c_str(), user->pw_uid, user->pw_gid) != 0) {
+    *why = "cannot give " + dir + " to " + kUser + ": " + std::strerror(errno);
+    return false;
+  }
+  certificate_ = work + "/cert.pem";
+  log_path_ = work + "/vsftpd.log";
+  const std::string empty = work + "/vsftpd-empty", config = work + "/vsftpd.conf";
+  ::mkdir(empty.c_str(), 0755);
+  port_ = UnusedPort();
+  WriteText(config,
+            "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" + std::to_string(port_) +
+                "\nbackground=NO\nanonymous_enable=NO\nlocal_enable=YES\n"
+                "write_enable=YES\nlocal_umask=022\nlocal_root=" + dir +
+                "\nchroot_local_user=YES\nallow_writeable_chroot=YES\n"
+                "ssl_enable=YES\nforce_local_logins_ssl=YES\nforce_local_data_ssl=YES\n"
+                "ssl_ciphers=HIGH\n"
+                "rsa_cert_file=" + certificate_ + "\nrsa_private_key_file=" + work +
+                "/key.pem\nseccomp_sandbox=NO\nsecure_chroot_dir=" + empty +
+                "\nftp_username=nobody\nnopriv_user=nobody\npam_service_name=vsftpd\n"
+                "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" + log_path_ +
+                "\n");
+  // TLS 1.2 only: vsftpd 3.0.3 on TLS 1.3 now and then loses the end of an
+  // upload (426 "Failure reading network stream"), which a send proves and
+  // resumes, but which would make a test of the plain path a game of chance.
+  const std::string tls12 = work + "/vsftpd-openssl.cnf";
+  WriteText(tls12,
+            "openssl_conf = conf\n[conf]\nssl_conf = ssl\n[ssl]\nsystem_default = tls\n"
+            "[tls]\nMinProtocol = TLSv1.2\nMaxProtocol = TLSv1.2\n");
+  const std::string out_path = work + "/vsftpd.out";
+  int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_ = Spawn({Unpacked("/usr/sbin/vsftpd"), config}, -1, out, out, why,
+               {"OPENSSL_CONF=" + tls12});
+  if (out >= 0) ::close(out);
+  return Listening(&pid_, port_, "vsftpd", out_path, why);
+}
+
+void VsFtpServer::Stop() { StopProcess(&pid_); }
+
+std::string VsFtpServer::url() const {
+  return "ftp://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+std::string VsFtpServer::Log() const { return Slurp(log_path_); }
 
 }  // namespace vqrvfy::test

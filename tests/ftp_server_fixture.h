@@ -1,4 +1,4 @@
-// Real FTP servers on 127.0.0.1 for the download tests. Each runs as a child
+// Real FTP servers on 127.0.0.1 for the download and send tests. Each runs as a child
 // process of the test, started on a free port and stopped by its own
 // process id when the object goes away.
 #ifndef VQRVFY_TESTS_FTP_SERVER_FIXTURE_H_
@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ class PyFtpServer {
     Echo echo_password_on_530 = Echo::kNone;
     // The user may delete files, so that an injected DELE would take effect.
     bool may_delete = false;
+
+    // For uploads (tests/ftp_test_server.py says how each behaves).
+    enum class Stor { kNormal, kDrop, kTrickle };
+    enum class Hash { kNone, kRight, kWrong, kGarbage };
+    bool may_write = false;  // store, append, rename, delete
+    Stor stor = Stor::kNormal;
+    uint64_t drop_after = 0;  // kDrop: bytes of the first upload taken
+    bool no_size = false;
+    bool no_mlst = false;
+    bool wrong_size = false;
+    bool refuse_rename = false;
+    bool refuse_dele = false;
+    Hash hash = Hash::kNone;
+    int greet_421 = 0;  // connections greeted with 421 first
   };
 
   PyFtpServer() = default;
@@ -57,11 +72,14 @@ class PyFtpServer {
   std::string url() const;
   // Every command line the server has received, passwords included.
   std::string Commands() const;
+  // A line "<CMD> <bytes> complete|incomplete" for each upload received.
+  std::string Transfers() const;
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
   std::string commands_path_;
+  std::string transfers_path_;
 };
 
 // pure-ftpd requiring explicit TLS (AUTH TLS) before the login, with a
@@ -90,6 +108,45 @@ class PureFtpServer {
   int port_ = 0;
   std::string certificate_;
 };
+
+// vsftpd (unpacked by scripts/unpack_servers.sh, not installed) requiring
+// explicit TLS (1.2) before the login, with a certificate for 127.0.0.1
+// made afresh; the login is a local account made for it (vqsend), whose
+// password Start sets.
+class VsFtpServer {
+ public:
+  VsFtpServer() = default;
+  ~VsFtpServer() { Stop(); }
+  VsFtpServer(const VsFtpServer&) = delete;
+  VsFtpServer& operator=(const VsFtpServer&) = delete;
+
+  static constexpr char kUser[] = "vqsend";
+  // Why this machine cannot run it; "" when it can.
+  static std::string Unavailable();
+
+  // Serves `dir` (made the user's) to kUser with `password`.
+  bool Start(const std::string& work, const std::string& dir, const std::string& password,
+             std::string* why);
+  void Stop();
+
+  std::string url() const;
+  const std::string& certificate() const { return certificate_; }
+  // Every command and reply, from its protocol log.
+  std::string Log() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string certificate_;
+  std::string log_path_;
+};
+
+// The folder the unpacked servers are in: VQRVFY_FTP_SERVERS_DIR, else
+// /opt/vqrvfy-ftp-servers.
+std::string UnpackedServersDir();
+
+// A self-signed certificate for 127.0.0.1: cert.pem and key.pem in work.
+bool MakeCertificate(const std::string& work, std::string* why);
 
 // A loopback port that nothing listens on.
 int UnusedPort();

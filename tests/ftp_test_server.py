@@ -1,4 +1,4 @@
-"""A loopback FTP server for the FEIN download tests.
+"""A loopback FTP server for the FEIN download and the send tests.
 
 Serves one folder to one user (anonymous when --user is empty) on a free
 port of 127.0.0.1, writes the line "PORT <n>" to stdout once it listens,
@@ -18,14 +18,33 @@ the client sent ("530 Password <it> was refused."), as a careless server
 might: as sent (the default), upper-cased (=upper) or reversed (=reversed);
 with --may-delete the user may delete files (DELE), so that an injected
 DELE would take effect.
+
+For the send tests: --may-write lets the user store, append, rename and
+delete; with --stor it misbehaves on an upload (STOR, APPE):
+
+  normal  takes the file
+  drop    the first upload is cut off once --drop-after bytes arrived: the
+          data and control connections close, what arrived stays on disk;
+          later uploads are taken
+  trickle takes the data a byte every 0.1 s, and never finishes a real file
+
+--no-size and --no-mlst take SIZE and MLST away (FEAT no longer lists them);
+--wrong-size answers SIZE with one byte more than the file holds;
+--refuse-rename answers RNTO 553, --refuse-dele answers DELE 550;
+--hash lists HASH (SHA-256) in FEAT and answers HASH with the file's
+SHA-256 (right), with one of other bytes (wrong) or with words no hash
+(garbage); --greet-421 N greets the first N connections with 421 and closes
+them. --transfers names a file that gets a line "<CMD> <bytes> complete" or
+"... incomplete" for each upload.
 """
 import argparse
+import hashlib
 import os
 import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FileProducer, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FileProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 FOREVER = 3600  # the test stops the server long before this
@@ -76,9 +95,97 @@ class Trickle(Misbehaving):
             time.sleep(0.4)
 
 
+def make_dtp_handler(args):
+    class Dtp(DTPHandler):
+        dropped = False
+
+        def handle_read(self):
+            if args.stor == 'trickle':
+                self.ac_in_buffer_size = 1
+                time.sleep(0.1)
+            super().handle_read()
+            if (args.stor == 'drop' and not Dtp.dropped
+                    and self.tot_bytes_received >= args.drop_after):
+                Dtp.dropped = True
+                self.cmd_channel.close()
+
+        # The base class calls its own handle_read through this name.
+        handle_read_event = handle_read
+
+    return Dtp
+
+
 def make_handler(args):
+    commands = FTPHandler.proto_cmds.copy()
+    for name, gone in (('SIZE', args.no_size), ('MLST', args.no_mlst),
+                       ('MLSD', args.no_mlst)):
+        if gone:
+            del commands[name]
+    if args.hash != 'none':
+        commands['HASH'] = dict(perm='r', auth=True, arg=True,
+                                help='Syntax: HASH <SP> file-name.')
+
     class Handler(FTPHandler):
         auth_failed_timeout = 0
+        proto_cmds = commands
+        dtp_handler = make_dtp_handler(args)
+        refused = 0
+
+        def handle(self):
+            if Handler.refused < args.greet_421:
+                Handler.refused += 1
+                self.respond('421 Service not available, try again later.')
+                self.close_when_done()
+                return
+            if args.hash != 'none':
+                self._extra_feats = ['HASH SHA-1;SHA-256*']
+            super().handle()
+
+        def log_transfer(self, cmd, filename, receive, completed, elapsed,
+                         bytes):
+            if args.transfers and receive:
+                with open(args.transfers, 'a', encoding='latin-1') as log:
+                    log.write('%s %d %s\n' % (
+                        cmd, bytes, 'complete' if completed else 'incomplete'))
+            super().log_transfer(cmd, filename, receive, completed, elapsed,
+                                 bytes)
+
+        def ftp_SIZE(self, path):
+            if not args.wrong_size:
+                return super().ftp_SIZE(path)
+            self.respond('213 %d' % (os.path.getsize(path) + 1))
+            return path
+
+        def ftp_RNTO(self, path):
+            if not args.refuse_rename:
+                return super().ftp_RNTO(path)
+            self._rnfr = None
+            self.respond('553 Renaming is not allowed here.')
+            return None
+
+        def ftp_DELE(self, path):
+            if not args.refuse_dele:
+                return super().ftp_DELE(path)
+            self.respond('550 Deleting is not allowed here.')
+            return None
+
+        def ftp_OPTS(self, line):
+            if args.hash != 'none' and line.upper().startswith('HASH'):
+                self.respond('200 SHA-256')
+                return None
+            return super().ftp_OPTS(line)
+
+        def ftp_HASH(self, path):
+            with open(path, 'rb') as f:
+                data = f.read()
+            digest = hashlib.sha256(data).hexdigest()
+            if args.hash == 'wrong':
+                digest = hashlib.sha256(data + b'x').hexdigest()
+            if args.hash == 'garbage':
+                digest = 'the-hash-is-not-ready'
+            self.respond('213 SHA-256 0-%d %s %s' % (
+                len(data), digest, self.fs.fs2ftp(path)))
+            return path
 
         def pre_process_command(self, line, cmd, arg):
             with open(args.commands, 'a', encoding='latin-1') as log:
@@ -130,6 +237,19 @@ def main():
     parser.add_argument('--echo-password-on-530', nargs='?', const='as-sent',
                         choices=['as-sent', 'upper', 'reversed'])
     parser.add_argument('--may-delete', action='store_true')
+    parser.add_argument('--may-write', action='store_true')
+    parser.add_argument('--stor', default='normal',
+                        choices=['normal', 'drop', 'trickle'])
+    parser.add_argument('--drop-after', type=int, default=0)
+    parser.add_argument('--no-size', action='store_true')
+    parser.add_argument('--no-mlst', action='store_true')
+    parser.add_argument('--wrong-size', action='store_true')
+    parser.add_argument('--refuse-rename', action='store_true')
+    parser.add_argument('--refuse-dele', action='store_true')
+    parser.add_argument('--hash', default='none',
+                        choices=['none', 'right', 'wrong', 'garbage'])
+    parser.add_argument('--greet-421', type=int, default=0)
+    parser.add_argument('--transfers')
     args = parser.parse_args()
     if args.password_env is not None:
         args.password = os.environ.get(args.password_env)
@@ -138,8 +258,12 @@ def main():
 
     authorizer = DummyAuthorizer()
     if args.user:
-        authorizer.add_user(args.user, args.password, args.dir,
-                            perm='elrd' if args.may_delete else 'elr')
+        perm = 'elr'
+        if args.may_delete:
+            perm += 'd'
+        if args.may_write:
+            perm = 'elradfw'
+        authorizer.add_user(args.user, args.password, args.dir, perm=perm)
     else:
         authorizer.add_anonymous(args.dir)
     handler = make_handler(args)

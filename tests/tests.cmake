@@ -176,9 +176,20 @@ add_executable(vqrvfy_inspect_bench bench/inspect_bench.cc)
 set_target_properties(vqrvfy_inspect_bench PROPERTIES OUTPUT_NAME inspect_bench)
 target_link_libraries(vqrvfy_inspect_bench PRIVATE vqrvfy_inspect)
 
-# submit's send: --send-to's REMOTE as the command takes it.
+# submit's send: --send-to's REMOTE, the replies a send is proven by, and
+# the send itself against real servers on 127.0.0.1 (pyftpdlib in every
+# manner of misbehaving, vsftpd and pure-ftpd with TLS, proftpd with
+# mod_digest; skipped with a message where a server cannot run, failed
+# under CI=true) and into real drop folders.
 add_executable(vqrvfy_send_tests
+  tests/ftp_server_fixture.cc
+  tests/send_test_support.cc
   cli/submit/send/send_target_test.cc
+  cli/submit/send/ftp_replies_test.cc
+  cli/submit/send/ftp_send_test.cc
+  cli/submit/send/file_send_test.cc
 )
 target_link_libraries(vqrvfy_send_tests PRIVATE vqrvfy_cli_lib GTest::gtest_main)
-gtest_discover_tests(vqrvfy_send_tests DISCOVERY_TIMEOUT 30)
+target_compile_definitions(vqrvfy_send_tests PRIVATE
+  VQRVFY_FTP_TEST_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_test_server.py")
+gtest_discover_tests(vqrvfy_send_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)

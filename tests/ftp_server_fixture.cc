@@ -447,4 +447,55 @@ std::string VsFtpServer::url() const {
 
 std::string VsFtpServer::Log() const { return Slurp(log_path_); }
 
+// --- proftpd
+
+std::string ProFtpServer::Unavailable() {
+  std::string why = UnpackedUnavailable(Unpacked("/usr/sbin/proftpd"), "proftpd");
+  if (why.empty() && ::access(Unpacked("/usr/lib/proftpd/mod_digest.so").c_str(), R_OK) != 0) {
+    why = "proftpd's mod_digest.so is not unpacked (bash scripts/unpack_servers.sh)";
+  }
+  return why;
+}
+
+bool ProFtpServer::Start(const std::string& work, const std::string& dir,
+                         const std::string& user, const std::string& password,
+                         std::string* why) {
+  *why = Unavailable();
+  if (!why->empty()) return false;
+  std::string hash;
+  if (!CryptHash(password, &hash, why)) return false;
+  const passwd* nobody = ::getpwnam("nobody");
+  ::chmod(work.c_str(), 0755);
+  if (::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+    *why = "cannot give " + dir + " to nobody: " + std::strerror(errno);
+    return false;
+  }
+  const std::string users = work + "/proftpd.passwd", config = work + "/proftpd.conf";
+  const std::string ids = std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid);
+  WriteText(users, user + ":" + hash + ":" + ids + "::" + dir + ":/bin/false\n");
+  ::chmod(users.c_str(), 0600);
+  port_ = UnusedPort();
+  const std::string log_path = work + "/proftpd.log";
+  WriteText(config,
+            "ServerType standalone\nDefaultAddress 127.0.0.1\nSocketBindTight on\n"
+            "UseIPv6 off\nPort " + std::to_string(port_) +
+                "\nUser nobody\nGroup nogroup\nModulePath " + Unpacked("/usr/lib/proftpd") +
+                "\nLoadModule mod_digest.c\nPidFile " + work + "/proftpd.pid\n"
+                "ScoreboardFile " + work + "/proftpd.scoreboard\nSystemLog " + log_path +
+                "\nTransferLog NONE\nWtmpLog off\nAuthOrder mod_auth_file.c\n"
+                "AuthUserFile " + users + "\nRequireValidShell off\nDefaultRoot ~\n"
+                "DelayEngine off\nUseReverseDNS off\nAllowOverwrite on\nUmask 022\n"
+                "DigestEngine on\n");
+  int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  pid_ = Spawn({Unpacked("/usr/sbin/proftpd"), "-n", "-c", config}, -1, out, out, why);
+  if (out >= 0) ::close(out);
+  return Listening(&pid_, port_, "proftpd", log_path, why);
+}
+
+void ProFtpServer::Stop() { StopProcess(&pid_); }
+
+std::string ProFtpServer::url() const {
+  return "ftp://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
 }  // namespace vqrvfy::test

@@ -141,6 +141,29 @@ class VsFtpServer {
   std::string log_path_;
 };
 
+// proftpd (unpacked, not installed) with mod_digest, which answers HASH
+// and XSHA256: a real server that reports the SHA-256 of what it holds.
+// Plain FTP; the user is a virtual one served as 'nobody'.
+class ProFtpServer {
+ public:
+  ProFtpServer() = default;
+  ~ProFtpServer() { Stop(); }
+  ProFtpServer(const ProFtpServer&) = delete;
+  ProFtpServer& operator=(const ProFtpServer&) = delete;
+
+  static std::string Unavailable();
+
+  bool Start(const std::string& work, const std::string& dir, const std::string& user,
+             const std::string& password, std::string* why);
+  void Stop();
+
+  std::string url() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
 // The folder the unpacked servers are in: VQRVFY_FTP_SERVERS_DIR, else
 // /opt/vqrvfy-ftp-servers.
 std::string UnpackedServersDir();

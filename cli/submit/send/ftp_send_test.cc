@@ -1,6 +1,6 @@
 // SendFile and RemoveLeftover over FTP against real servers on 127.0.0.1:
 // pyftpdlib, well-behaved or not (tests/ftp_test_server.py), vsftpd and
-// pure-ftpd with explicit TLS.
+// pure-ftpd with explicit TLS, proftpd with mod_digest's SHA-256.
 #include "cli/submit/send/sender.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +157,28 @@ TEST(FtpSend, ServersThatCannotProveOrRename) {
   }
 }
 
+TEST(FtpSend, FreshTemporaryAfterAFailedProof) {
+  PyFtpServer::Options wrong_size;
+  wrong_size.wrong_size = true;
+  PySend s(wrong_size);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  std::vector<std::string> stored;
+  r.before_store = [&](const std::string& name) { stored.push_back(name); };
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent || o.proven);
+  ASSERT_EQ(o.temporaries.size(), 3u);
+  EXPECT_EQ(o.temporaries, stored);
+  EXPECT_EQ(o.temporaries[0], kTemporary);
+  EXPECT_NE(o.temporaries[1], o.temporaries[2]);
+  for (const std::string& t : o.temporaries) {
+    EXPECT_EQ(t.rfind(kTemporary, 0), 0u) << t;
+    EXPECT_TRUE(Has(o.cleanup, "deleted " + t)) << o.cleanup;
+  }
+  EXPECT_TRUE(NamesIn(s.incoming()).empty());
+}
+
 TEST(FtpSend, AFileChangedSinceItsCheckIsNotProven) {
   PySend s;
   ASSERT_TRUE(s.started);
@@ -260,6 +282,133 @@ TEST(FtpSend, ThePasswordNeverComesBack) {
   }
 }
 
+TEST(FtpSend, TransientRefusalsAreTriedAgain) {
+  PyFtpServer::Options busy;
+  busy.greet_421 = 2;
+  PySend s(busy);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  SendOutcome o = SendFile(r);
+  EXPECT_TRUE(o.sent && o.proven) << o.error;
+  EXPECT_EQ(o.attempts, 3);
+  EXPECT_EQ(NamesIn(s.incoming()), std::set<std::string>{kName});
+}
+
+TEST(FtpSend, ATransientRefusalPastTheRetriesFails) {
+  PyFtpServer::Options busy;
+  busy.greet_421 = 2;
+  PySend s(busy);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 1;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 2);
+  EXPECT_TRUE(Has(o.error, "421")) << o.error;
+  EXPECT_EQ(o.cleanup, "");  // nothing was written
+}
+
+TEST(FtpSend, ARefusedLoginIsNotTriedAgain) {
+  PySend s;
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.password = "not-the-password";
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 1);
+  const std::string log = s.server.Commands();
+  EXPECT_EQ(log.find("PASS "), log.rfind("PASS ")) << log;
+  EXPECT_TRUE(Has(o.error, "530")) << o.error;
+}
+
+TEST(FtpSend, TheServersHashProvesTheFile) {
+  struct Case {
+    PyFtpServer::Options::Hash hash;
+    bool proven;
+    std::vector<std::string> says;
+  };
+  const std::string other = test::Sha256Hex(test::SomeBytes(300000) + "x");
+  const Case cases[] = {
+      {PyFtpServer::Options::Hash::kRight, true, {}},
+      // Offered, the hash must prove the file: no quiet fall back to the
+      // size alone.
+      {PyFtpServer::Options::Hash::kGarbage, false,
+       {"the server offers SHA-256 but", "the-hash-is-not-ready"}},
+      {PyFtpServer::Options::Hash::kWrong, false, {"the server's SHA-256", other}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.hash));
+    PyFtpServer::Options options;
+    options.hash = c.hash;
+    PySend s(options);
+    ASSERT_TRUE(s.started);
+    SendRequest r = s.Request();
+    r.retries = 1;
+    SendOutcome o = SendFile(r);
+    EXPECT_EQ(o.proven, c.proven) << o.error;
+    EXPECT_EQ(o.sent, c.proven);
+    for (const std::string& part : c.says) EXPECT_TRUE(Has(o.error, part)) << o.error;
+    if (c.proven) {
+      EXPECT_EQ(o.proof, Proof::kSizeAndHash);
+      EXPECT_EQ(o.server_sha256, s.scratch.sha256());
+      EXPECT_EQ(o.attempts, 1);
+    } else {
+      EXPECT_TRUE(Has(o.error, s.scratch.sha256())) << o.error;
+      EXPECT_EQ(o.attempts, 2);
+      EXPECT_TRUE(NamesIn(s.incoming()).empty());
+    }
+  }
+}
+
+TEST(FtpSend, ADroppedTransferResumesAndIsProvenWhole) {
+  constexpr size_t kBytes = 4 << 20;
+  PyFtpServer::Options drop;
+  drop.stor = PyFtpServer::Options::Stor::kDrop;
+  drop.drop_after = kBytes / 2;
+  drop.hash = PyFtpServer::Options::Hash::kRight;
+  PySend s(drop, kBytes);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  std::vector<std::string> stored;
+  r.before_store = [&](const std::string& name) { stored.push_back(name); };
+  SendOutcome o = SendFile(r);
+  EXPECT_TRUE(o.sent && o.proven) << o.error;
+  EXPECT_EQ(o.proof, Proof::kSizeAndHash);
+  EXPECT_EQ(o.attempts, 2);
+  EXPECT_EQ(stored.size(), 1u);  // the append goes on, it stores nothing new
+  EXPECT_EQ(o.sha256_sent, s.scratch.sha256());
+  EXPECT_TRUE(Contents(s.incoming() + "/" + kName) == s.scratch.bytes());
+  // The second transfer appended the rest only.
+  const std::string transfers = s.server.Transfers();
+  EXPECT_TRUE(Has(transfers, "STOR ")) << transfers;
+  size_t appe = transfers.find("APPE ");
+  ASSERT_NE(appe, std::string::npos) << transfers;
+  unsigned long appended = std::stoul(transfers.substr(appe + 5));
+  EXPECT_GT(appended, 0u);
+  EXPECT_LT(appended, kBytes);
+  EXPECT_TRUE(Has(transfers.substr(appe), "complete")) << transfers;
+}
+
+TEST(FtpSend, TheDeadlineEndsATricklingServer) {
+  PyFtpServer::Options trickle;
+  trickle.stor = PyFtpServer::Options::Stor::kTrickle;
+  PySend s(trickle);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request(kTemporary, 6);
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  // Ended by the deadline, clean-up included (a loose bound: it is the
+  // retries and the trickle it must not wait for).
+  EXPECT_LE(SendClock::now(), r.deadline + std::chrono::seconds(2));
+  EXPECT_TRUE(Has(o.error, "deadline")) << o.error;
+  EXPECT_TRUE(Has(o.cleanup, "deleted")) << o.cleanup;
+  EXPECT_TRUE(NamesIn(s.incoming()).empty());
+}
+
 TEST(FtpSend, RemoveLeftoverDeletesOnlyWhatMayGo) {
   struct Case {
     const char* what;
@@ -297,7 +446,7 @@ TEST(FtpSend, RemoveLeftoverDeletesOnlyWhatMayGo) {
   }
 }
 
-// --- TLS, on the servers that give it.
+// --- TLS and a server's own SHA-256, on the servers that give them.
 
 // Sends the scratch's file to `url` (the server's, with its user) and
 // checks that it arrived whole under its name alone. ca: the server's
@@ -349,6 +498,22 @@ TEST(FtpSendTls, PureFtpdWithExplicitTls) {
   ASSERT_EQ(::chown(scratch.srv().c_str(), 65534, 65534), 0);
   ExpectTls(SendToRealServer(scratch, test::WithUser(server.url(), kUser), kPassword,
                              server.certificate()));
+}
+
+TEST(FtpSendHash, ProftpdModDigestProvesBySizeAndSha256) {
+  if (std::string why = test::ProFtpServer::Unavailable(); !why.empty()) {
+    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
+  }
+  SendScratch scratch;
+  scratch.Stage(test::SomeBytes(300000));
+  test::ProFtpServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), kUser, kPassword, &why)) << why;
+  SendOutcome o = SendToRealServer(scratch, test::WithUser(server.url(), kUser), kPassword);
+  EXPECT_EQ(o.proof, Proof::kSizeAndHash);
+  EXPECT_EQ(o.server_sha256, scratch.sha256());
+  EXPECT_EQ(o.server_size, scratch.bytes().size());
+  EXPECT_EQ(o.tls_version, "none");
 }
 
 }  // namespace

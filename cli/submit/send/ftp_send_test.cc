@@ -409,6 +409,21 @@ TEST(FtpSend, TheDeadlineEndsATricklingServer) {
   EXPECT_TRUE(NamesIn(s.incoming()).empty());
 }
 
+TEST(FtpSend, RequiredTlsSendsNoPasswordToAServerWithout) {
+  PySend s;
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.require_tls = true;
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 1);
+  EXPECT_TRUE(Has(s.server.Commands(), "AUTH TLS")) << s.server.Commands();
+  EXPECT_FALSE(Has(s.server.Commands(), "USER")) << s.server.Commands();
+  EXPECT_FALSE(Has(s.server.Commands(), "PASS")) << s.server.Commands();
+  EXPECT_TRUE(NamesIn(s.incoming()).empty());
+}
+
 TEST(FtpSend, RemoveLeftoverDeletesOnlyWhatMayGo) {
   struct Case {
     const char* what;
@@ -498,6 +513,30 @@ TEST(FtpSendTls, PureFtpdWithExplicitTls) {
   ASSERT_EQ(::chown(scratch.srv().c_str(), 65534, 65534), 0);
   ExpectTls(SendToRealServer(scratch, test::WithUser(server.url(), kUser), kPassword,
                              server.certificate()));
+}
+
+// A certificate that cannot be verified ends the send before the login,
+// and is not tried again: only VQRVFY_CA_FILE can change it.
+TEST(FtpSendTls, AnUntrustedCertificateEndsTheSendBeforeTheLogin) {
+  if (std::string why = test::PureFtpServer::Unavailable(); !why.empty()) {
+    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
+  }
+  SendScratch scratch;
+  scratch.Stage(test::SomeBytes(1000));
+  test::PureFtpServer server;
+  std::string why;
+  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), kUser, kPassword, &why)) << why;
+  ::unsetenv("VQRVFY_CA_FILE");
+  SendRequest r = test::RequestFor(
+      scratch, test::TargetOf(test::WithUser(server.url(), kUser) + kName), kPassword,
+      kTemporary);
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 1);
+  EXPECT_TRUE(Has(o.error, "VQRVFY_CA_FILE")) << o.error;
+  EXPECT_TRUE(NamesIn(scratch.srv()).empty());
+  EXPECT_FALSE(Has(test::AllText(o), "230")) << test::AllText(o);  // never logged in
 }
 
 TEST(FtpSendHash, ProftpdModDigestProvesBySizeAndSha256) {

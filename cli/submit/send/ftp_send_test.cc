@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/credentials/password_echo.h"
@@ -293,6 +294,28 @@ TEST(FtpSend, TransientRefusalsAreTriedAgain) {
   EXPECT_TRUE(o.sent && o.proven) << o.error;
   EXPECT_EQ(o.attempts, 3);
   EXPECT_EQ(NamesIn(s.incoming()), std::set<std::string>{kName});
+}
+
+TEST(FtpSend, AnInterruptEndsTheWaitBeforeAnotherTry) {
+  PyFtpServer::Options busy;
+  busy.greet_421 = 5;
+  PySend s(busy);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 3;
+  std::atomic<int> interrupted{0};
+  r.interrupted = &interrupted;
+  // The first try ends at once (421); the interrupt comes while the send
+  // waits to try again, or, on a slow machine, during the first try.
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    interrupted = 2;
+  });
+  SendOutcome o = SendFile(r);
+  user.join();
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.interrupted_by, 2);
+  EXPECT_EQ(o.attempts, 1);
 }
 
 TEST(FtpSend, ATransientRefusalPastTheRetriesFails) {

@@ -486,21 +486,72 @@ TEST(FtpSend, RemoveLeftoverDeletesOnlyWhatMayGo) {
 
 // --- TLS and a server's own SHA-256, on the servers that give them.
 
-// Sends the scratch's file to `url` (the server's, with its user) and
-// checks that it arrived whole under its name alone. ca: the server's
-// certificate, for VQRVFY_CA_FILE.
-SendOutcome SendToRealServer(const SendScratch& scratch, const std::string& url,
-                             const std::string& password, const std::string& ca = "") {
-  if (!ca.empty()) ::setenv("VQRVFY_CA_FILE", ca.c_str(), 1);
-  SendOutcome o =
-      SendFile(test::RequestFor(scratch, test::TargetOf(url + kName), password, kTemporary));
-  ::unsetenv("VQRVFY_CA_FILE");
-  EXPECT_TRUE(o.sent && o.proven) << o.error;
-  EXPECT_EQ(NamesIn(scratch.srv()), std::set<std::string>{kName});
-  EXPECT_TRUE(Contents(scratch.srv() + "/" + kName) == scratch.bytes());
-  EXPECT_FALSE(HoldsPassword(test::AllText(o), password));
-  return o;
+// How each server starts on the scratch's folder, and the URL (with its
+// user) and password a send logs in with.
+bool StartOn(const SendScratch& s, test::VsFtpServer* server, std::string* url,
+             std::string* password, std::string* why) {
+  *password = "Vs-pw-5150";
+  if (!server->Start(s.path(), s.srv(), *password, why)) return false;
+  *url = test::WithUser(server->url(), server->kUser);
+  return true;
 }
+
+bool StartOn(const SendScratch& s, test::PureFtpServer* server, std::string* url,
+             std::string* password, std::string* why) {
+  *password = kPassword;
+  if (!server->Start(s.path(), s.srv(), kUser, kPassword, why)) return false;
+  *url = test::WithUser(server->url(), kUser);
+  // Its files are served as 'nobody', which must write there.
+  return ::chown(s.srv().c_str(), 65534, 65534) == 0;
+}
+
+bool StartOn(const SendScratch& s, test::ProFtpServer* server, std::string* url,
+             std::string* password, std::string* why) {
+  *password = kPassword;
+  if (!server->Start(s.path(), s.srv(), kUser, kPassword, why)) return false;
+  *url = test::WithUser(server->url(), kUser);
+  return true;
+}
+
+// A real server started on a scratch with a staged file; skipped with a
+// message (failed in CI) where it cannot run.
+template <typename Server>
+class RealServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = Server::Unavailable(); !why.empty()) {
+      VQRVFY_SKIP_OR_FAIL_IN_CI(why);
+    }
+    scratch.Stage(test::SomeBytes(300000));
+    std::string why;
+    ASSERT_TRUE(StartOn(scratch, &server, &url, &password, &why)) << why;
+  }
+
+  SendRequest Request(const std::string& ca) {
+    if (ca.empty()) {
+      ::unsetenv("VQRVFY_CA_FILE");
+    } else {
+      ::setenv("VQRVFY_CA_FILE", ca.c_str(), 1);
+    }
+    return test::RequestFor(scratch, test::TargetOf(url + kName), password, kTemporary);
+  }
+
+  // Sends the file (trusting `ca`) and checks that it arrived whole under
+  // its name alone.
+  SendOutcome SendWhole(const std::string& ca = "") {
+    SendOutcome o = SendFile(Request(ca));
+    ::unsetenv("VQRVFY_CA_FILE");
+    EXPECT_TRUE(o.sent && o.proven) << o.error;
+    EXPECT_EQ(NamesIn(scratch.srv()), std::set<std::string>{kName});
+    EXPECT_TRUE(Contents(scratch.srv() + "/" + kName) == scratch.bytes());
+    EXPECT_FALSE(HoldsPassword(test::AllText(o), password));
+    return o;
+  }
+
+  SendScratch scratch;
+  Server server;
+  std::string url, password;
+};
 
 void ExpectTls(const SendOutcome& o) {
   EXPECT_EQ(o.proof, Proof::kSize);
@@ -508,51 +559,21 @@ void ExpectTls(const SendOutcome& o) {
   EXPECT_NE(o.tls_cipher, "none");
 }
 
-TEST(FtpSendTls, VsftpdWithExplicitTls) {
-  if (std::string why = test::VsFtpServer::Unavailable(); !why.empty()) {
-    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
-  }
-  SendScratch scratch;
-  scratch.Stage(test::SomeBytes(300000));
-  test::VsFtpServer server;
-  const std::string password = "Vs-pw-5150";
-  std::string why;
-  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), password, &why)) << why;
-  ExpectTls(SendToRealServer(scratch, test::WithUser(server.url(), server.kUser), password,
-                             server.certificate()));
+using Vsftpd = RealServer<test::VsFtpServer>;
+using PureFtpd = RealServer<test::PureFtpServer>;
+using Proftpd = RealServer<test::ProFtpServer>;
+
+TEST_F(Vsftpd, ExplicitTls) {
+  ExpectTls(SendWhole(server.certificate()));
   EXPECT_TRUE(Has(server.Log(), "AUTH TLS")) << server.Log();
 }
 
-TEST(FtpSendTls, PureFtpdWithExplicitTls) {
-  if (std::string why = test::PureFtpServer::Unavailable(); !why.empty()) {
-    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
-  }
-  SendScratch scratch;
-  scratch.Stage(test::SomeBytes(300000));
-  test::PureFtpServer server;
-  std::string why;
-  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), kUser, kPassword, &why)) << why;
-  // Its files are served as 'nobody', which must write there.
-  ASSERT_EQ(::chown(scratch.srv().c_str(), 65534, 65534), 0);
-  ExpectTls(SendToRealServer(scratch, test::WithUser(server.url(), kUser), kPassword,
-                             server.certificate()));
-}
+TEST_F(PureFtpd, ExplicitTls) { ExpectTls(SendWhole(server.certificate())); }
 
 // A certificate that cannot be verified ends the send before the login,
 // and is not tried again: only VQRVFY_CA_FILE can change it.
-TEST(FtpSendTls, AnUntrustedCertificateEndsTheSendBeforeTheLogin) {
-  if (std::string why = test::PureFtpServer::Unavailable(); !why.empty()) {
-    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
-  }
-  SendScratch scratch;
-  scratch.Stage(test::SomeBytes(1000));
-  test::PureFtpServer server;
-  std::string why;
-  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), kUser, kPassword, &why)) << why;
-  ::unsetenv("VQRVFY_CA_FILE");
-  SendRequest r = test::RequestFor(
-      scratch, test::TargetOf(test::WithUser(server.url(), kUser) + kName), kPassword,
-      kTemporary);
+TEST_F(PureFtpd, AnUntrustedCertificateEndsTheSendBeforeTheLogin) {
+  SendRequest r = Request("");
   r.retries = 3;
   SendOutcome o = SendFile(r);
   EXPECT_FALSE(o.sent);
@@ -562,16 +583,8 @@ TEST(FtpSendTls, AnUntrustedCertificateEndsTheSendBeforeTheLogin) {
   EXPECT_FALSE(Has(test::AllText(o), "230")) << test::AllText(o);  // never logged in
 }
 
-TEST(FtpSendHash, ProftpdModDigestProvesBySizeAndSha256) {
-  if (std::string why = test::ProFtpServer::Unavailable(); !why.empty()) {
-    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
-  }
-  SendScratch scratch;
-  scratch.Stage(test::SomeBytes(300000));
-  test::ProFtpServer server;
-  std::string why;
-  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), kUser, kPassword, &why)) << why;
-  SendOutcome o = SendToRealServer(scratch, test::WithUser(server.url(), kUser), kPassword);
+TEST_F(Proftpd, ModDigestProvesBySizeAndSha256) {
+  SendOutcome o = SendWhole();
   EXPECT_EQ(o.proof, Proof::kSizeAndHash);
   EXPECT_EQ(o.server_sha256, scratch.sha256());
   EXPECT_EQ(o.server_size, scratch.bytes().size());

@@ -215,7 +215,7 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
   static const char* const kRetr[] = {"normal", "drop", "stall", "mute", "trickle"};
   static const char* const kEcho[] = {"", "as-sent", "upper", "reversed"};
   static const char* const kStor[] = {"normal", "drop", "trickle"};
-  static const char* const kHash[] = {"none", "right", "wrong", "garbage"};
+  static const char* const kHash[] = {"none", "right", "wrong", "garbage", "xsha256"};
   commands_path_ = work + "/ftp-commands.log";
   transfers_path_ = work + "/ftp-transfers.log";
   std::string log_path = work + "/ftp-server.log";

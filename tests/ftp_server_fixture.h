@@ -35,7 +35,7 @@ class PyFtpServer {
 
     // For uploads (tests/ftp_test_server.py says how each behaves).
     enum class Stor { kNormal, kDrop, kTrickle };
-    enum class Hash { kNone, kRight, kWrong, kGarbage };
+    enum class Hash { kNone, kRight, kWrong, kGarbage, kXsha256 };
     bool may_write = false;  // store, append, rename, delete
     Stor stor = Stor::kNormal;
     uint64_t drop_after = 0;  // kDrop: bytes of the first upload taken

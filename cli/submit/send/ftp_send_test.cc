@@ -355,6 +355,7 @@ TEST(FtpSend, TheServersHashProvesTheFile) {
   const std::string other = test::Sha256Hex(test::SomeBytes(300000) + "x");
   const Case cases[] = {
       {PyFtpServer::Options::Hash::kRight, true, {}},
+      {PyFtpServer::Options::Hash::kXsha256, true, {}},
       // Offered, the hash must prove the file: no quiet fall back to the
       // size alone.
       {PyFtpServer::Options::Hash::kGarbage, false,
@@ -374,6 +375,8 @@ TEST(FtpSend, TheServersHashProvesTheFile) {
     EXPECT_EQ(o.sent, c.proven);
     for (const std::string& part : c.says) EXPECT_TRUE(Has(o.error, part)) << o.error;
     if (c.proven) {
+      const char* asked = c.hash == PyFtpServer::Options::Hash::kXsha256 ? "XSHA256 " : "HASH ";
+      EXPECT_TRUE(Has(s.server.Commands(), asked)) << s.server.Commands();
       EXPECT_EQ(o.proof, Proof::kSizeAndHash);
       EXPECT_EQ(o.server_sha256, s.scratch.sha256());
       EXPECT_EQ(o.attempts, 1);

@@ -244,7 +244,8 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
   const std::pair<bool, const char*> flags[] = {
       {options.no_size, "--no-size"},         {options.no_mlst, "--no-mlst"},
       {options.wrong_size, "--wrong-size"},   {options.refuse_rename, "--refuse-rename"},
-      {options.refuse_dele, "--refuse-dele"}};
+      {options.refuse_dele, "--refuse-dele"},
+      {options.lose_rename_reply, "--lose-rename-reply"}};
   for (const auto& [on, flag] : flags) {
     if (on) argv.push_back(flag);
   }

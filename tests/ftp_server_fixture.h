@@ -44,6 +44,7 @@ class PyFtpServer {
     bool wrong_size = false;
     bool refuse_rename = false;
     bool refuse_dele = false;
+    bool lose_rename_reply = false;
     Hash hash = Hash::kNone;
     int greet_421 = 0;  // connections greeted with 421 first
   };

@@ -31,6 +31,7 @@ delete; with --stor it misbehaves on an upload (STOR, APPE):
 --no-size and --no-mlst take SIZE and MLST away (FEAT no longer lists them);
 --wrong-size answers SIZE with one byte more than the file holds;
 --refuse-rename answers RNTO 553, --refuse-dele answers DELE 550;
+--lose-rename-reply renames, then closes the connection without a reply;
 --hash lists HASH (SHA-256) in FEAT and answers HASH with the file's
 SHA-256 (right), with one of other bytes (wrong) or with words no hash
 (garbage), or lists XSHA256 alone and answers it with the file's (xsha256); --greet-421 N greets the first N connections with 421 and closes
@@ -162,6 +163,10 @@ def make_handler(args):
             return path
 
         def ftp_RNTO(self, path):
+            if args.lose_rename_reply:
+                self.fs.rename(self._rnfr, path)
+                self.close()
+                return None
             if not args.refuse_rename:
                 return super().ftp_RNTO(path)
             self._rnfr = None
@@ -256,6 +261,7 @@ def main():
     parser.add_argument('--wrong-size', action='store_true')
     parser.add_argument('--refuse-rename', action='store_true')
     parser.add_argument('--refuse-dele', action='store_true')
+    parser.add_argument('--lose-rename-reply', action='store_true')
     parser.add_argument('--hash', default='none',
                         choices=['none', 'right', 'wrong', 'garbage', 'xsha256'])
     parser.add_argument('--greet-421', type=int, default=0)

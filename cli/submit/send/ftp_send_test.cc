@@ -180,6 +180,21 @@ TEST(FtpSend, FreshTemporaryAfterAFailedProof) {
   EXPECT_TRUE(NamesIn(s.incoming()).empty());
 }
 
+// The rename was made but its answer lost: the send looks and counts it
+// as made, rather than call the file under its name a failure.
+TEST(FtpSend, ARenameWhoseAnswerWasLost) {
+  PyFtpServer::Options lose;
+  lose.lose_rename_reply = true;
+  PySend s(lose);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  SendOutcome o = SendFile(r);
+  EXPECT_TRUE(o.sent && o.proven && o.renamed) << o.error;
+  EXPECT_EQ(NamesIn(s.incoming()), std::set<std::string>{kName});
+  EXPECT_TRUE(Contents(s.incoming() + "/" + kName) == s.scratch.bytes());
+}
+
 TEST(FtpSend, AFileChangedSinceItsCheckIsNotProven) {
   PySend s;
   ASSERT_TRUE(s.started);

@@ -41,9 +41,10 @@ std::string Slurp(const std::string& path) {
 }
 
 // Starts argv[0] with the given descriptors as its stdin, stdout and stderr
-// (-1: /dev/null). Returns the process id, or -1.
+// (-1: /dev/null), and this process's environment with `more` added
+// ("NAME=value"). Returns the process id, or -1.
 pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err,
-            std::string* why) {
+            std::string* why, const std::vector<std::string>& more = {}) {
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -60,7 +61,11 @@ pid_t Spawn(const std::vector<std::string>& argv, int in, int out, int err,
     }
   }
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  for (const std::string& e : more) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     *why = argv[0] + ": " + std::strerror(rc);
@@ -210,7 +215,7 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
   static const char* const kRetr[] = {"normal", "drop", "stall", "mute", "trickle"};
   static const char* const kEcho[] = {"", "as-sent", "upper", "reversed"};
   static const char* const kStor[] = {"normal", "drop", "trickle"};
-  static const char* const kHash[] = {"none", "right", "wrong", "garbage"};
+  static const char* const kHash[] = {"none", "right", "wrong", "garbage", "xsha256"};
   commands_path_ = work + "/ftp-commands.log";
   transfers_path_ = work + "/ftp-transfers.log";
   std::string log_path = work + "/ftp-server.log";
@@ -239,7 +244,8 @@ bool PyFtpServer::Start(const std::string& work, const std::string& dir,
   const std::pair<bool, const char*> flags[] = {
       {options.no_size, "--no-size"},         {options.no_mlst, "--no-mlst"},
       {options.wrong_size, "--wrong-size"},   {options.refuse_rename, "--refuse-rename"},
-      {options.refuse_dele, "--refuse-dele"}};
+      {options.refuse_dele, "--refuse-dele"},
+      {options.lose_rename_reply, "--lose-rename-reply"}};
   for (const auto& [on, flag] : flags) {
     if (on) argv.push_back(flag);
   }
@@ -413,14 +419,23 @@ bool VsFtpServer::Start(const std::string& work, const std::string& dir,
                 "write_enable=YES\nlocal_umask=022\nlocal_root=" + dir +
                 "\nchroot_local_user=YES\nallow_writeable_chroot=YES\n"
                 "ssl_enable=YES\nforce_local_logins_ssl=YES\nforce_local_data_ssl=YES\n"
+                "ssl_ciphers=HIGH\n"
                 "rsa_cert_file=" + certificate_ + "\nrsa_private_key_file=" + work +
                 "/key.pem\nseccomp_sandbox=NO\nsecure_chroot_dir=" + empty +
                 "\nftp_username=nobody\nnopriv_user=nobody\npam_service_name=vsftpd\n"
                 "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" + log_path_ +
                 "\n");
+  // TLS 1.2 only: vsftpd 3.0.3 on TLS 1.3 now and then loses the end of an
+  // upload (426 "Failure reading network stream"), which a send proves and
+  // resumes, but which would make a test of the plain path a game of chance.
+  const std::string tls12 = work + "/vsftpd-openssl.cnf";
+  WriteText(tls12,
+            "openssl_conf = conf\n[conf]\nssl_conf = ssl\n[ssl]\nsystem_default = tls\n"
+            "[tls]\nMinProtocol = TLSv1.2\nMaxProtocol = TLSv1.2\n");
   const std::string out_path = work + "/vsftpd.out";
   int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  pid_ = Spawn({Unpacked("/usr/sbin/vsftpd"), config}, -1, out, out, why);
+  pid_ = Spawn({Unpacked("/usr/sbin/vsftpd"), config}, -1, out, out, why,
+               {"OPENSSL_CONF=" + tls12});
   if (out >= 0) ::close(out);
   return Listening(&pid_, port_, "vsftpd", out_path, why);
 }
@@ -432,5 +447,56 @@ std::string VsFtpServer::url() const {
 }
 
 std::string VsFtpServer::Log() const { return Slurp(log_path_); }
+
+// --- proftpd
+
+std::string ProFtpServer::Unavailable() {
+  std::string why = UnpackedUnavailable(Unpacked("/usr/sbin/proftpd"), "proftpd");
+  if (why.empty() && ::access(Unpacked("/usr/lib/proftpd/mod_digest.so").c_str(), R_OK) != 0) {
+    why = "proftpd's mod_digest.so is not unpacked (bash scripts/unpack_servers.sh)";
+  }
+  return why;
+}
+
+bool ProFtpServer::Start(const std::string& work, const std::string& dir,
+                         const std::string& user, const std::string& password,
+                         std::string* why) {
+  *why = Unavailable();
+  if (!why->empty()) return false;
+  std::string hash;
+  if (!CryptHash(password, &hash, why)) return false;
+  const passwd* nobody = ::getpwnam("nobody");
+  ::chmod(work.c_str(), 0755);
+  if (::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+    *why = "cannot give " + dir + " to nobody: " + std::strerror(errno);
+    return false;
+  }
+  const std::string users = work + "/proftpd.passwd", config = work + "/proftpd.conf";
+  const std::string ids = std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid);
+  WriteText(users, user + ":" + hash + ":" + ids + "::" + dir + ":/bin/false\n");
+  ::chmod(users.c_str(), 0600);
+  port_ = UnusedPort();
+  const std::string log_path = work + "/proftpd.log";
+  WriteText(config,
+            "ServerType standalone\nDefaultAddress 127.0.0.1\nSocketBindTight on\n"
+            "UseIPv6 off\nPort " + std::to_string(port_) +
+                "\nUser nobody\nGroup nogroup\nModulePath " + Unpacked("/usr/lib/proftpd") +
+                "\nLoadModule mod_digest.c\nPidFile " + work + "/proftpd.pid\n"
+                "ScoreboardFile " + work + "/proftpd.scoreboard\nSystemLog " + log_path +
+                "\nTransferLog NONE\nWtmpLog off\nAuthOrder mod_auth_file.c\n"
+                "AuthUserFile " + users + "\nRequireValidShell off\nDefaultRoot ~\n"
+                "DelayEngine off\nUseReverseDNS off\nAllowOverwrite on\nUmask 022\n"
+                "DigestEngine on\n");
+  int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  pid_ = Spawn({Unpacked("/usr/sbin/proftpd"), "-n", "-c", config}, -1, out, out, why);
+  if (out >= 0) ::close(out);
+  return Listening(&pid_, port_, "proftpd", log_path, why);
+}
+
+void ProFtpServer::Stop() { StopProcess(&pid_); }
+
+std::string ProFtpServer::url() const {
+  return "ftp://127.0.0.1:" + std::to_string(port_) + "/";
+}
 
 }  // namespace vqrvfy::test

@@ -35,7 +35,7 @@ class PyFtpServer {
 
     // For uploads (tests/ftp_test_server.py says how each behaves).
     enum class Stor { kNormal, kDrop, kTrickle };
-    enum class Hash { kNone, kRight, kWrong, kGarbage };
+    enum class Hash { kNone, kRight, kWrong, kGarbage, kXsha256 };
     bool may_write = false;  // store, append, rename, delete
     Stor stor = Stor::kNormal;
     uint64_t drop_after = 0;  // kDrop: bytes of the first upload taken
@@ -44,6 +44,7 @@ class PyFtpServer {
     bool wrong_size = false;
     bool refuse_rename = false;
     bool refuse_dele = false;
+    bool lose_rename_reply = false;
     Hash hash = Hash::kNone;
     int greet_421 = 0;  // connections greeted with 421 first
   };
@@ -110,9 +111,9 @@ class PureFtpServer {
 };
 
 // vsftpd (unpacked by scripts/unpack_servers.sh, not installed) requiring
-// explicit TLS before the login, with a certificate for 127.0.0.1 made
-// afresh; the login is a local account made for it (vqsend), whose password
-// Start sets.
+// explicit TLS (1.2) before the login, with a certificate for 127.0.0.1
+// made afresh; the login is a local account made for it (vqsend), whose
+// password Start sets.
 class VsFtpServer {
  public:
   VsFtpServer() = default;
@@ -139,6 +140,29 @@ class VsFtpServer {
   int port_ = 0;
   std::string certificate_;
   std::string log_path_;
+};
+
+// proftpd (unpacked, not installed) with mod_digest, which answers HASH
+// and XSHA256: a real server that reports the SHA-256 of what it holds.
+// Plain FTP; the user is a virtual one served as 'nobody'.
+class ProFtpServer {
+ public:
+  ProFtpServer() = default;
+  ~ProFtpServer() { Stop(); }
+  ProFtpServer(const ProFtpServer&) = delete;
+  ProFtpServer& operator=(const ProFtpServer&) = delete;
+
+  static std::string Unavailable();
+
+  bool Start(const std::string& work, const std::string& dir, const std::string& user,
+             const std::string& password, std::string* why);
+  void Stop();
+
+  std::string url() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
 };
 
 // The folder the unpacked servers are in: VQRVFY_FTP_SERVERS_DIR, else

@@ -31,9 +31,10 @@ delete; with --stor it misbehaves on an upload (STOR, APPE):
 --no-size and --no-mlst take SIZE and MLST away (FEAT no longer lists them);
 --wrong-size answers SIZE with one byte more than the file holds;
 --refuse-rename answers RNTO 553, --refuse-dele answers DELE 550;
+--lose-rename-reply renames, then closes the connection without a reply;
 --hash lists HASH (SHA-256) in FEAT and answers HASH with the file's
 SHA-256 (right), with one of other bytes (wrong) or with words no hash
-(garbage); --greet-421 N greets the first N connections with 421 and closes
+(garbage), or lists XSHA256 alone and answers it with the file's (xsha256); --greet-421 N greets the first N connections with 421 and closes
 them. --transfers names a file that gets a line "<CMD> <bytes> complete" or
 "... incomplete" for each upload.
 """
@@ -121,7 +122,10 @@ def make_handler(args):
                        ('MLSD', args.no_mlst)):
         if gone:
             del commands[name]
-    if args.hash != 'none':
+    if args.hash == 'xsha256':
+        commands['XSHA256'] = dict(perm='r', auth=True, arg=True,
+                                   help='Syntax: XSHA256 <SP> file-name.')
+    elif args.hash != 'none':
         commands['HASH'] = dict(perm='r', auth=True, arg=True,
                                 help='Syntax: HASH <SP> file-name.')
 
@@ -137,7 +141,9 @@ def make_handler(args):
                 self.respond('421 Service not available, try again later.')
                 self.close_when_done()
                 return
-            if args.hash != 'none':
+            if args.hash == 'xsha256':
+                self._extra_feats = ['XSHA256']
+            elif args.hash != 'none':
                 self._extra_feats = ['HASH SHA-1;SHA-256*']
             super().handle()
 
@@ -157,6 +163,10 @@ def make_handler(args):
             return path
 
         def ftp_RNTO(self, path):
+            if args.lose_rename_reply:
+                self.fs.rename(self._rnfr, path)
+                self.close()
+                return None
             if not args.refuse_rename:
                 return super().ftp_RNTO(path)
             self._rnfr = None
@@ -174,6 +184,11 @@ def make_handler(args):
                 self.respond('200 SHA-256')
                 return None
             return super().ftp_OPTS(line)
+
+        def ftp_XSHA256(self, path):
+            with open(path, 'rb') as f:
+                self.respond('250 ' + hashlib.sha256(f.read()).hexdigest().upper())
+            return path
 
         def ftp_HASH(self, path):
             with open(path, 'rb') as f:
@@ -246,8 +261,9 @@ def main():
     parser.add_argument('--wrong-size', action='store_true')
     parser.add_argument('--refuse-rename', action='store_true')
     parser.add_argument('--refuse-dele', action='store_true')
+    parser.add_argument('--lose-rename-reply', action='store_true')
     parser.add_argument('--hash', default='none',
-                        choices=['none', 'right', 'wrong', 'garbage'])
+                        choices=['none', 'right', 'wrong', 'garbage', 'xsha256'])
     parser.add_argument('--greet-421', type=int, default=0)
     parser.add_argument('--transfers')
     args = parser.parse_args()

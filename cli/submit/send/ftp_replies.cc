@@ -74,11 +74,10 @@ bool Answered(const FtpExchange* e, int first_digit, std::string* why) {
 void FtpTranscript::Sent(std::string_view data) {
   std::string_view line = Trimmed(data);
   std::string command(line.substr(0, line.find(' ')));
-  // The login's argument is never kept; nor is any command that happens to
-  // hold the password.
-  if (AsciiUpper(command) != "PASS" && !HoldsPassword(line, *password_)) {
-    command = std::string(line);
-  }
+  // The login's argument is never kept. The other commands are the send's
+  // own words (paths it was given), kept as they are so that their replies
+  // can be found.
+  if (AsciiUpper(command) != "PASS") command = std::string(line);
   exchanges_.push_back(FtpExchange{command, 0, {}, false});
   open_code_ = 0;
 }

@@ -56,12 +56,14 @@ class FtpSend {
   std::string Path(const std::string& name) const { return RemotePath(r_.target, name); }
   bool Interrupted() const { return InterruptSet(r_); }
 
+  Error Transfer(const std::string& name);
   FtpStep Store(const std::string& name, uint64_t offset);
   uint64_t ResumePoint(const std::string& name);
   bool AppendRefused(const FtpStep& step) const;
   bool RetryAfter(const FtpStep& step);
   FtpStep RunWithRetries(const std::vector<std::string>& commands);
   ProofResult Prove(const std::string& name);
+  SendOutcome Place(const std::string& name, const ProofResult& proof);
   bool Rename(const std::string& from, std::string* why);
   bool RenameHappened(const std::string& from);
   void Remove(const std::string& name);
@@ -88,32 +90,16 @@ SendOutcome FtpSend::Run() {
   if (Error e = link_.Open()) return Fail(*e);
   const bool straight = r_.temporary.empty();
   std::string name = straight ? r_.target.name : r_.temporary;
-  uint64_t offset = 0;
   std::string earlier;  // the proof that failed before
   for (;;) {
-    FtpStep stored = Store(name, offset);
-    if (!stored.ok) {
-      if (offset > 0 && AppendRefused(stored)) {
-        resume_refused_ = true;  // a server that will not append gets the whole file
-        stored.transient = true;
-      }
-      if (!RetryAfter(stored)) {
-        std::string why = "the transfer to " + Shown(name) + " failed: " + stored.why;
-        if (stored.timed_out) why += " (the send's deadline passed; VQRVFY_SEND_DEADLINE_S sets it)";
-        return Fail(why + no_time_);
-      }
-      offset = ResumePoint(name);
-      continue;
-    }
+    if (Error e = Transfer(name)) return Fail(*e);
     // The bytes that went out are the file as checked: one changed since
     // is caught here, whatever the server holds.
-    std::string sent;
-    if (Error e = source_.Finish(&sent)) return Fail(*e);
+    if (Error e = source_.Finish(&out_.sha256_sent)) return Fail(*e);
     out_.bytes_sent = source_.position();
-    out_.sha256_sent = sent;
-    if (sent != r_.expected_sha256) {
+    if (out_.sha256_sent != r_.expected_sha256) {
       return Fail("not proven: the file changed after its check: the bytes sent hash to " +
-                  sent + ", the check found " + Shown(r_.expected_sha256));
+                  out_.sha256_sent + ", the check found " + Shown(r_.expected_sha256));
     }
     ProofResult proof;
     if (r_.ascii) {
@@ -122,46 +108,70 @@ SendOutcome FtpSend::Run() {
                   "cannot prove it";
     } else {
       proof = Prove(name);
-    }
-    if (!proof.step.ok && !r_.ascii) {
-      return Fail("the server could not be asked what it holds: " + proof.step.why + no_time_);
+      if (!proof.step.ok) {
+        return Fail("the server could not be asked what it holds: " + proof.step.why +
+                    no_time_);
+      }
     }
     out_.server_size = proof.size;
     out_.server_sha256 = proof.sha256;
-    if (proof.mismatch) {
-      Remove(name);
-      if (failures_ < r_.retries && !Interrupted() && SendClock::now() < work_until_) {
-        ++failures_;
-        earlier = proof.why;
-        if (!straight) name = FreshTemporary(r_.temporary);
-        offset = 0;
-        continue;
-      }
+    if (!proof.mismatch) return Place(name, proof);
+    // Sent again under a fresh temporary, so that whatever the server made
+    // of this one cannot be taken for the next.
+    Remove(name);
+    if (failures_ >= r_.retries || Interrupted() || SendClock::now() >= work_until_) {
       std::string why = "not proven: " + proof.why;
       if (!earlier.empty() && earlier != proof.why) why += "; the try before: " + earlier;
       return Fail(why);
     }
-    if (Interrupted()) return Fail("interrupted");
-    // Unproven (no SIZE, MLST or hash, or --ascii), the file still takes
-    // its name: the server took every byte and said so, the bytes sent are
-    // the file as checked, and a file left under its temporary name would
-    // be no send at all. The caller writes no receipt for it unless told
-    // to (--accept-unproven); the error says why.
-    if (!straight) {
-      std::string why;
-      if (!Rename(name, &why)) return Fail(why);
-      out_.renamed = true;
-      out_.temporary = name;
-    }
-    written_.clear();  // in place: nothing to delete any more
-    out_.sent = true;
-    out_.proven = !proof.unproven;
-    // A matching SHA-256 proves the size as well, even where SIZE is not
-    // answered.
-    out_.proof = proof.unproven ? Proof::kNone : proof.hashed ? Proof::kSizeAndHash : Proof::kSize;
-    if (proof.unproven) out_.error = "sent, not proven: " + proof.why;
-    return Done();
+    ++failures_;
+    earlier = proof.why;
+    if (!straight) name = FreshTemporary(r_.temporary);
   }
+}
+
+// Sends the file to `name`, trying again after a transient failure and
+// going on from what the server holds where it can.
+Error FtpSend::Transfer(const std::string& name) {
+  for (uint64_t offset = 0;;) {
+    FtpStep stored = Store(name, offset);
+    if (stored.ok) return std::nullopt;
+    if (offset > 0 && AppendRefused(stored)) {
+      resume_refused_ = true;  // a server that will not append gets the whole file
+      stored.transient = true;
+    }
+    if (!RetryAfter(stored)) {
+      std::string why = "the transfer to " + Shown(name) + " failed: " + stored.why;
+      if (stored.timed_out) {
+        why += " (the send's deadline passed; VQRVFY_SEND_DEADLINE_S sets it)";
+      }
+      return why + no_time_;
+    }
+    offset = ResumePoint(name);
+  }
+}
+
+// Puts the proven (or unprovable) file under its name. Unproven (no SIZE,
+// MLST or hash, or --ascii), it still takes its name: the server took every
+// byte and said so, the bytes sent are the file as checked, and a file left
+// under its temporary name would be no send at all. The caller writes no
+// receipt for it unless told to (--accept-unproven); the error says why.
+SendOutcome FtpSend::Place(const std::string& name, const ProofResult& proof) {
+  if (Interrupted()) return Fail("interrupted");
+  if (name != r_.target.name) {
+    std::string why;
+    if (!Rename(name, &why)) return Fail(why);
+    out_.renamed = true;
+    out_.temporary = name;
+  }
+  written_.clear();  // in place: nothing to delete any more
+  out_.sent = true;
+  out_.proven = !proof.unproven;
+  // A matching SHA-256 proves the size as well, even where SIZE is not
+  // answered.
+  out_.proof = proof.unproven ? Proof::kNone : proof.hashed ? Proof::kSizeAndHash : Proof::kSize;
+  if (proof.unproven) out_.error = "sent, not proven: " + proof.why;
+  return Done();
 }
 
 FtpStep FtpSend::Store(const std::string& name, uint64_t offset) {

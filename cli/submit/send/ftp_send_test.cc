@@ -1,6 +1,6 @@
 // SendFile and RemoveLeftover over FTP against real servers on 127.0.0.1:
 // pyftpdlib, well-behaved or not (tests/ftp_test_server.py), vsftpd and
-// pure-ftpd with explicit TLS.
+// pure-ftpd with explicit TLS, proftpd with mod_digest's SHA-256.
 #include "cli/submit/send/sender.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/credentials/password_echo.h"
@@ -157,6 +158,43 @@ TEST(FtpSend, ServersThatCannotProveOrRename) {
   }
 }
 
+TEST(FtpSend, FreshTemporaryAfterAFailedProof) {
+  PyFtpServer::Options wrong_size;
+  wrong_size.wrong_size = true;
+  PySend s(wrong_size);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  std::vector<std::string> stored;
+  r.before_store = [&](const std::string& name) { stored.push_back(name); };
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent || o.proven);
+  ASSERT_EQ(o.temporaries.size(), 3u);
+  EXPECT_EQ(o.temporaries, stored);
+  EXPECT_EQ(o.temporaries[0], kTemporary);
+  EXPECT_NE(o.temporaries[1], o.temporaries[2]);
+  for (const std::string& t : o.temporaries) {
+    EXPECT_EQ(t.rfind(kTemporary, 0), 0u) << t;
+    EXPECT_TRUE(Has(o.cleanup, "deleted " + t)) << o.cleanup;
+  }
+  EXPECT_TRUE(NamesIn(s.incoming()).empty());
+}
+
+// The rename was made but its answer lost: the send looks and counts it
+// as made, rather than call the file under its name a failure.
+TEST(FtpSend, ARenameWhoseAnswerWasLost) {
+  PyFtpServer::Options lose;
+  lose.lose_rename_reply = true;
+  PySend s(lose);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  SendOutcome o = SendFile(r);
+  EXPECT_TRUE(o.sent && o.proven && o.renamed) << o.error;
+  EXPECT_EQ(NamesIn(s.incoming()), std::set<std::string>{kName});
+  EXPECT_TRUE(Contents(s.incoming() + "/" + kName) == s.scratch.bytes());
+}
+
 TEST(FtpSend, AFileChangedSinceItsCheckIsNotProven) {
   PySend s;
   ASSERT_TRUE(s.started);
@@ -260,6 +298,173 @@ TEST(FtpSend, ThePasswordNeverComesBack) {
   }
 }
 
+TEST(FtpSend, TransientRefusalsAreTriedAgain) {
+  PyFtpServer::Options busy;
+  busy.greet_421 = 2;
+  PySend s(busy);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  SendOutcome o = SendFile(r);
+  EXPECT_TRUE(o.sent && o.proven) << o.error;
+  EXPECT_EQ(o.attempts, 3);
+  EXPECT_EQ(NamesIn(s.incoming()), std::set<std::string>{kName});
+}
+
+TEST(FtpSend, AnInterruptEndsTheWaitBeforeAnotherTry) {
+  PyFtpServer::Options busy;
+  busy.greet_421 = 5;
+  PySend s(busy);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 3;
+  std::atomic<int> interrupted{0};
+  r.interrupted = &interrupted;
+  // The first try ends at once (421); the interrupt comes while the send
+  // waits to try again, or, on a slow machine, during the first try.
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    interrupted = 2;
+  });
+  SendOutcome o = SendFile(r);
+  user.join();
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.interrupted_by, 2);
+  EXPECT_EQ(o.attempts, 1);
+}
+
+TEST(FtpSend, ATransientRefusalPastTheRetriesFails) {
+  PyFtpServer::Options busy;
+  busy.greet_421 = 2;
+  PySend s(busy);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 1;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 2);
+  EXPECT_TRUE(Has(o.error, "421")) << o.error;
+  EXPECT_EQ(o.cleanup, "");  // nothing was written
+}
+
+TEST(FtpSend, ARefusedLoginIsNotTriedAgain) {
+  PySend s;
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.password = "not-the-password";
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 1);
+  const std::string log = s.server.Commands();
+  EXPECT_EQ(log.find("PASS "), log.rfind("PASS ")) << log;
+  EXPECT_TRUE(Has(o.error, "530")) << o.error;
+}
+
+TEST(FtpSend, TheServersHashProvesTheFile) {
+  struct Case {
+    PyFtpServer::Options::Hash hash;
+    bool proven;
+    std::vector<std::string> says;
+  };
+  const std::string other = test::Sha256Hex(test::SomeBytes(300000) + "x");
+  const Case cases[] = {
+      {PyFtpServer::Options::Hash::kRight, true, {}},
+      {PyFtpServer::Options::Hash::kXsha256, true, {}},
+      // Offered, the hash must prove the file: no quiet fall back to the
+      // size alone.
+      {PyFtpServer::Options::Hash::kGarbage, false,
+       {"the server offers SHA-256 but", "the-hash-is-not-ready"}},
+      {PyFtpServer::Options::Hash::kWrong, false, {"the server's SHA-256", other}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.hash));
+    PyFtpServer::Options options;
+    options.hash = c.hash;
+    PySend s(options);
+    ASSERT_TRUE(s.started);
+    SendRequest r = s.Request();
+    r.retries = 1;
+    SendOutcome o = SendFile(r);
+    EXPECT_EQ(o.proven, c.proven) << o.error;
+    EXPECT_EQ(o.sent, c.proven);
+    for (const std::string& part : c.says) EXPECT_TRUE(Has(o.error, part)) << o.error;
+    if (c.proven) {
+      const char* asked = c.hash == PyFtpServer::Options::Hash::kXsha256 ? "XSHA256 " : "HASH ";
+      EXPECT_TRUE(Has(s.server.Commands(), asked)) << s.server.Commands();
+      EXPECT_EQ(o.proof, Proof::kSizeAndHash);
+      EXPECT_EQ(o.server_sha256, s.scratch.sha256());
+      EXPECT_EQ(o.attempts, 1);
+    } else {
+      EXPECT_TRUE(Has(o.error, s.scratch.sha256())) << o.error;
+      EXPECT_EQ(o.attempts, 2);
+      EXPECT_TRUE(NamesIn(s.incoming()).empty());
+    }
+  }
+}
+
+TEST(FtpSend, ADroppedTransferResumesAndIsProvenWhole) {
+  constexpr size_t kBytes = 4 << 20;
+  PyFtpServer::Options drop;
+  drop.stor = PyFtpServer::Options::Stor::kDrop;
+  drop.drop_after = kBytes / 2;
+  drop.hash = PyFtpServer::Options::Hash::kRight;
+  PySend s(drop, kBytes);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.retries = 2;
+  std::vector<std::string> stored;
+  r.before_store = [&](const std::string& name) { stored.push_back(name); };
+  SendOutcome o = SendFile(r);
+  EXPECT_TRUE(o.sent && o.proven) << o.error;
+  EXPECT_EQ(o.proof, Proof::kSizeAndHash);
+  EXPECT_EQ(o.attempts, 2);
+  EXPECT_EQ(stored.size(), 1u);  // the append goes on, it stores nothing new
+  EXPECT_EQ(o.sha256_sent, s.scratch.sha256());
+  EXPECT_TRUE(Contents(s.incoming() + "/" + kName) == s.scratch.bytes());
+  // The second transfer appended the rest only.
+  const std::string transfers = s.server.Transfers();
+  EXPECT_TRUE(Has(transfers, "STOR ")) << transfers;
+  size_t appe = transfers.find("APPE ");
+  ASSERT_NE(appe, std::string::npos) << transfers;
+  unsigned long appended = std::stoul(transfers.substr(appe + 5));
+  EXPECT_GT(appended, 0u);
+  EXPECT_LT(appended, kBytes);
+  EXPECT_TRUE(Has(transfers.substr(appe), "complete")) << transfers;
+}
+
+TEST(FtpSend, TheDeadlineEndsATricklingServer) {
+  PyFtpServer::Options trickle;
+  trickle.stor = PyFtpServer::Options::Stor::kTrickle;
+  PySend s(trickle);
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request(kTemporary, 6);
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  // Ended by the deadline, clean-up included (a loose bound: it is the
+  // retries and the trickle it must not wait for).
+  EXPECT_LE(SendClock::now(), r.deadline + std::chrono::seconds(2));
+  EXPECT_TRUE(Has(o.error, "deadline")) << o.error;
+  EXPECT_TRUE(Has(o.cleanup, "deleted")) << o.cleanup;
+  EXPECT_TRUE(NamesIn(s.incoming()).empty());
+}
+
+TEST(FtpSend, RequiredTlsSendsNoPasswordToAServerWithout) {
+  PySend s;
+  ASSERT_TRUE(s.started);
+  SendRequest r = s.Request();
+  r.require_tls = true;
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 1);
+  EXPECT_TRUE(Has(s.server.Commands(), "AUTH TLS")) << s.server.Commands();
+  EXPECT_FALSE(Has(s.server.Commands(), "USER")) << s.server.Commands();
+  EXPECT_FALSE(Has(s.server.Commands(), "PASS")) << s.server.Commands();
+  EXPECT_TRUE(NamesIn(s.incoming()).empty());
+}
+
 TEST(FtpSend, RemoveLeftoverDeletesOnlyWhatMayGo) {
   struct Case {
     const char* what;
@@ -297,23 +502,74 @@ TEST(FtpSend, RemoveLeftoverDeletesOnlyWhatMayGo) {
   }
 }
 
-// --- TLS, on the servers that give it.
+// --- TLS and a server's own SHA-256, on the servers that give them.
 
-// Sends the scratch's file to `url` (the server's, with its user) and
-// checks that it arrived whole under its name alone. ca: the server's
-// certificate, for VQRVFY_CA_FILE.
-SendOutcome SendToRealServer(const SendScratch& scratch, const std::string& url,
-                             const std::string& password, const std::string& ca = "") {
-  if (!ca.empty()) ::setenv("VQRVFY_CA_FILE", ca.c_str(), 1);
-  SendOutcome o =
-      SendFile(test::RequestFor(scratch, test::TargetOf(url + kName), password, kTemporary));
-  ::unsetenv("VQRVFY_CA_FILE");
-  EXPECT_TRUE(o.sent && o.proven) << o.error;
-  EXPECT_EQ(NamesIn(scratch.srv()), std::set<std::string>{kName});
-  EXPECT_TRUE(Contents(scratch.srv() + "/" + kName) == scratch.bytes());
-  EXPECT_FALSE(HoldsPassword(test::AllText(o), password));
-  return o;
+// How each server starts on the scratch's folder, and the URL (with its
+// user) and password a send logs in with.
+bool StartOn(const SendScratch& s, test::VsFtpServer* server, std::string* url,
+             std::string* password, std::string* why) {
+  *password = "Vs-pw-5150";
+  if (!server->Start(s.path(), s.srv(), *password, why)) return false;
+  *url = test::WithUser(server->url(), server->kUser);
+  return true;
 }
+
+bool StartOn(const SendScratch& s, test::PureFtpServer* server, std::string* url,
+             std::string* password, std::string* why) {
+  *password = kPassword;
+  if (!server->Start(s.path(), s.srv(), kUser, kPassword, why)) return false;
+  *url = test::WithUser(server->url(), kUser);
+  // Its files are served as 'nobody', which must write there.
+  return ::chown(s.srv().c_str(), 65534, 65534) == 0;
+}
+
+bool StartOn(const SendScratch& s, test::ProFtpServer* server, std::string* url,
+             std::string* password, std::string* why) {
+  *password = kPassword;
+  if (!server->Start(s.path(), s.srv(), kUser, kPassword, why)) return false;
+  *url = test::WithUser(server->url(), kUser);
+  return true;
+}
+
+// A real server started on a scratch with a staged file; skipped with a
+// message (failed in CI) where it cannot run.
+template <typename Server>
+class RealServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = Server::Unavailable(); !why.empty()) {
+      VQRVFY_SKIP_OR_FAIL_IN_CI(why);
+    }
+    scratch.Stage(test::SomeBytes(300000));
+    std::string why;
+    ASSERT_TRUE(StartOn(scratch, &server, &url, &password, &why)) << why;
+  }
+
+  SendRequest Request(const std::string& ca) {
+    if (ca.empty()) {
+      ::unsetenv("VQRVFY_CA_FILE");
+    } else {
+      ::setenv("VQRVFY_CA_FILE", ca.c_str(), 1);
+    }
+    return test::RequestFor(scratch, test::TargetOf(url + kName), password, kTemporary);
+  }
+
+  // Sends the file (trusting `ca`) and checks that it arrived whole under
+  // its name alone.
+  SendOutcome SendWhole(const std::string& ca = "") {
+    SendOutcome o = SendFile(Request(ca));
+    ::unsetenv("VQRVFY_CA_FILE");
+    EXPECT_TRUE(o.sent && o.proven) << o.error;
+    EXPECT_EQ(NamesIn(scratch.srv()), std::set<std::string>{kName});
+    EXPECT_TRUE(Contents(scratch.srv() + "/" + kName) == scratch.bytes());
+    EXPECT_FALSE(HoldsPassword(test::AllText(o), password));
+    return o;
+  }
+
+  SendScratch scratch;
+  Server server;
+  std::string url, password;
+};
 
 void ExpectTls(const SendOutcome& o) {
   EXPECT_EQ(o.proof, Proof::kSize);
@@ -321,34 +577,36 @@ void ExpectTls(const SendOutcome& o) {
   EXPECT_NE(o.tls_cipher, "none");
 }
 
-TEST(FtpSendTls, VsftpdWithExplicitTls) {
-  if (std::string why = test::VsFtpServer::Unavailable(); !why.empty()) {
-    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
-  }
-  SendScratch scratch;
-  scratch.Stage(test::SomeBytes(300000));
-  test::VsFtpServer server;
-  const std::string password = "Vs-pw-5150";
-  std::string why;
-  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), password, &why)) << why;
-  ExpectTls(SendToRealServer(scratch, test::WithUser(server.url(), server.kUser), password,
-                             server.certificate()));
+using Vsftpd = RealServer<test::VsFtpServer>;
+using PureFtpd = RealServer<test::PureFtpServer>;
+using Proftpd = RealServer<test::ProFtpServer>;
+
+TEST_F(Vsftpd, ExplicitTls) {
+  ExpectTls(SendWhole(server.certificate()));
   EXPECT_TRUE(Has(server.Log(), "AUTH TLS")) << server.Log();
 }
 
-TEST(FtpSendTls, PureFtpdWithExplicitTls) {
-  if (std::string why = test::PureFtpServer::Unavailable(); !why.empty()) {
-    VQRVFY_SKIP_OR_FAIL_IN_CI(why);
-  }
-  SendScratch scratch;
-  scratch.Stage(test::SomeBytes(300000));
-  test::PureFtpServer server;
-  std::string why;
-  ASSERT_TRUE(server.Start(scratch.path(), scratch.srv(), kUser, kPassword, &why)) << why;
-  // Its files are served as 'nobody', which must write there.
-  ASSERT_EQ(::chown(scratch.srv().c_str(), 65534, 65534), 0);
-  ExpectTls(SendToRealServer(scratch, test::WithUser(server.url(), kUser), kPassword,
-                             server.certificate()));
+TEST_F(PureFtpd, ExplicitTls) { ExpectTls(SendWhole(server.certificate())); }
+
+// A certificate that cannot be verified ends the send before the login,
+// and is not tried again: only VQRVFY_CA_FILE can change it.
+TEST_F(PureFtpd, AnUntrustedCertificateEndsTheSendBeforeTheLogin) {
+  SendRequest r = Request("");
+  r.retries = 3;
+  SendOutcome o = SendFile(r);
+  EXPECT_FALSE(o.sent);
+  EXPECT_EQ(o.attempts, 1);
+  EXPECT_TRUE(Has(o.error, "VQRVFY_CA_FILE")) << o.error;
+  EXPECT_TRUE(NamesIn(scratch.srv()).empty());
+  EXPECT_FALSE(Has(test::AllText(o), "230")) << test::AllText(o);  // never logged in
+}
+
+TEST_F(Proftpd, ModDigestProvesBySizeAndSha256) {
+  SendOutcome o = SendWhole();
+  EXPECT_EQ(o.proof, Proof::kSizeAndHash);
+  EXPECT_EQ(o.server_sha256, scratch.sha256());
+  EXPECT_EQ(o.server_size, scratch.bytes().size());
+  EXPECT_EQ(o.tls_version, "none");
 }
 
 }  // namespace

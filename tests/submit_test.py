@@ -249,6 +249,12 @@ class FtpSendTest(unittest.TestCase):
              "sent, not proven", ["ZELKIFTP.TRN"], "none (accepted with --accept-unproven)",
              "sent, not proven"),
             ("MLST only", ["--no-size"], [], 0, "proven", ["ZELKIFTP.TRN"], "size", "proven"),
+            ("ASCII mode", [], ["--ascii"], 1, "sent, not proven", ["ZELKIFTP.TRN"], None,
+             "sent, not proven"),
+            ("the server's own hash", ["--hash", "right"], [], 0, "proven", ["ZELKIFTP.TRN"],
+             "size and SHA-256 from the server", "proven"),
+            ("a hash it cannot give", ["--hash", "garbage"], ["--retries", "0"], 1, "failed",
+             [], None, "failed"),
             ("a wrong size", ["--wrong-size"], [], 1, "failed", [], None, "failed"),
             ("the rename refused", ["--refuse-rename"], [], 1, "failed", [], None, "failed"),
         ]
@@ -328,6 +334,54 @@ class FtpSendTest(unittest.TestCase):
         # Reported once: the next run finds nothing open.
         again = self.submit(server, env={"VQRVFY_SEND_DEADLINE_S": "1"})
         self.assertEqual(json.loads(again.stdout)["earlier_attempts"], [])
+        # receipts lists every attempt that ended without a receipt.
+        listed = self.ws.run("receipts", "--json")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        text = listed.stdout.decode()
+        for line in ledger(self.ws):
+            if line["event"] == "start":
+                self.assertIn(line["attempt"], text)
+
+    def test_no_core_file_holds_the_password_during_a_send(self):
+        import resource
+
+        def raise_core_limit():
+            resource.setrlimit(resource.RLIMIT_CORE,
+                               (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        server = self.serve("--stor", "trickle")
+        full = dict(os.environ, VQRVFY_PAUSE_MS="0", VQRVFY_DISPLAY="log", HOME=self.ws.root)
+        run = subprocess.Popen(
+            [VQRVFY, "submit", "--send-to", server.url + "ZELKIFTP.TRN", "in.trn"],
+            cwd=self.ws.dir, env=full, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=raise_core_limit)
+        self.wait_for_transfer(server)
+        run.send_signal(signal.SIGABRT)
+        run.wait(timeout=30)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertEqual([n for n in os.listdir(self.ws.dir) if n.startswith("core")], [])
+
+    def test_a_server_whose_disk_fills_gets_nothing_that_looks_complete(self):
+        # The server's folder on an ext4 of 1 MB, the file larger.
+        if os.geteuid() != 0:
+            skip_or_fail_in_ci("a full disk needs root to mount it")
+        image = tempfile.mktemp(prefix="vq-disk-")
+        self.addCleanup(lambda: os.path.exists(image) and os.remove(image))
+        with open(image, "wb") as f:
+            f.truncate(1024 * 1024)
+        subprocess.run(["mkfs.ext4", "-q", "-F", image], check=True, capture_output=True)
+        server = self.serve()
+        mounted = subprocess.run(["mount", "-o", "loop", image, server.dir], capture_output=True)
+        if mounted.returncode != 0:
+            skip_or_fail_in_ci(f"cannot mount a loop device: {mounted.stderr!r}")
+        self.addCleanup(subprocess.run, ["umount", server.dir])
+        shutil.rmtree(os.path.join(server.dir, "lost+found"), ignore_errors=True)
+        self.ws.write("in.trn", transfer_file(6000))  # 1.5 MB
+        done = self.submit(server, "--retries", "0")
+        self.assertEqual(done.returncode, 1, done.stdout)
+        out = json.loads(done.stdout)
+        self.assertEqual((out["outcome"], out["sent"]), ("failed", False))
+        self.assertEqual([n for n in os.listdir(server.dir) if n != "lost+found"], [])
+        self.assertEqual(receipts(self.ws), [])
 
 
 class UsageTest(unittest.TestCase):

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of submit's send against `curl -T` of the same file to the same
-# server: pure-ftpd on 127.0.0.1 (plain FTP, a folder in /tmp), a file of MB
+# server: pure-ftpd on 127.0.0.1 (plain FTP, serving a folder in /dev/shm, so
+# that the disk's write-back does not set the pace), a file of MB
 # megabytes (default 250) read once into the page cache, each sent REPEATS
 # times (default 5). Prints both medians and their ratio; the send includes
 # what curl -T does not: the hash of every byte sent, the temporary name,
@@ -15,15 +16,16 @@ repeats=${2:-5}
 cmake --build build -j2 --target vqrvfy_send_bench >/dev/null
 
 work=$(mktemp -d /tmp/vqrvfy-send-bench.XXXXXX)
+served=""
 server=""
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$served"
 }
 trap cleanup EXIT
 chmod 755 "$work"
-served=$work/served
-mkdir "$served"
+served=$(mktemp -d /dev/shm/vqrvfy-send-bench.XXXXXX)
+chmod 755 "$served"
 id vqftp >/dev/null 2>&1 || useradd -M -d /nonexistent -s /usr/sbin/nologin vqftp
 chown vqftp "$served"
 password=bench-$RANDOM$RANDOM

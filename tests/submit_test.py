@@ -213,6 +213,7 @@ class FtpSendTest(unittest.TestCase):
         self.assertEqual((receipt["target"]["host"], receipt["target"]["port"],
                           receipt["target"]["user"]), ("127.0.0.1", server.port, USER))
         self.assertEqual(receipt["tls"], {"version": "none", "cipher": "none"})
+        self.assertTrue(any("in the clear" in n for n in out["notes"]), out["notes"])
         self.assert_no_password(done.stdout, done.stderr)
 
     def test_a_bare_name_goes_to_the_server_folder_with_its_password(self):

@@ -168,6 +168,12 @@ int Send(const CommandLine& cl, ReceiptStore* store, const DataFile& data, int f
   for (const std::string& e : ledger_errors) {
     r->notes.push_back("the ledger could not be written: " + e);
   }
+  if (r->target.scheme == SendScheme::kFtp && !login.user.empty() && s.bytes_sent > 0 &&
+      (s.tls_version.empty() || s.tls_version == "none")) {
+    r->notes.push_back("the server refused TLS (AUTH TLS), so the password and the file went "
+                       "to it in the clear; with --require-tls the command refuses such a "
+                       "server before any password is sent");
+  }
   if (r->outcome == SubmitOutcome::kUnproven && !accepted) {
     r->notes.push_back("no receipt: the send could not be proven (--accept-unproven "
                        "writes one that says so)");

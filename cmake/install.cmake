@@ -49,12 +49,14 @@ install(FILES ${VQRVFY_PC_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
 # LD_LIBRARY_PATH or ldconfig; the Debian packages need no RUNPATH (their
 # library is in the system's own folder), and Debian's policy forbids one.
 if(NOT VQRVFY_DEBIAN_PACKAGES)
-  # Relinked at install rather than edited in place: an in-place edit needs
-  # the build's RUNPATH padded to the install one's length, and CMake pads
-  # with an empty entry, which the loader takes for the current folder.
+  # One RUNPATH for the build and the install, so that nothing is edited in
+  # place at install: CMake's in-place edit pads the build's RUNPATH with an
+  # empty entry, which the loader takes for the current folder. In the
+  # build, the library is beside the command ($ORIGIN); installed, in
+  # ../LIBDIR, found first.
   set_target_properties(vqrvfy_cli PROPERTIES
-                        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  set(CMAKE_NO_BUILTIN_CHRPATH ON)
+                        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}:$ORIGIN"
+                        BUILD_WITH_INSTALL_RPATH ON)
 endif()
 install(TARGETS vqrvfy_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT command)
 include(${CMAKE_CURRENT_LIST_DIR}/man_page.cmake)

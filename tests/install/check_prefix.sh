@@ -34,9 +34,9 @@ pass "vqrvfy.pc names the prefix it was installed to"
 # /usr/local where no ldconfig has run (installed below a DESTDIR here, so
 # that this machine's /usr/local stays as it is).
 runpath=$(readelf -d "$prefix/bin/vqrvfy" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')
-[ "$runpath" = "\$ORIGIN/../$libdir_rel" ] ||
-  fail "bin/vqrvfy's RUNPATH is '$(printf '%s' "$runpath" | cat -v)', not \$ORIGIN/../$libdir_rel"
-pass "bin/vqrvfy's RUNPATH is \$ORIGIN/../$libdir_rel"
+[ "$runpath" = "\$ORIGIN/../$libdir_rel:\$ORIGIN" ] ||
+  fail "bin/vqrvfy's RUNPATH is '$(printf '%s' "$runpath" | cat -v)', not \$ORIGIN/../$libdir_rel:\$ORIGIN"
+pass "bin/vqrvfy's RUNPATH is \$ORIGIN/../$libdir_rel:\$ORIGIN"
 DESTDIR=$scratch/dest cmake --install "$build" --prefix /usr/local >"$scratch/install-local.log" 2>&1 ||
   { show "$scratch/install-local.log"; fail "cmake --install $build --prefix /usr/local (DESTDIR) failed"; }
 for command in "$prefix/bin/vqrvfy" "$scratch/dest/usr/local/bin/vqrvfy"; do

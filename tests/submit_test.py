@@ -226,6 +226,21 @@ class FtpSendTest(unittest.TestCase):
         self.assertEqual(server.read("ZELKIFTP.TRN"), self.ws.read(UPLOAD))
         self.assert_no_password(done.stdout, done.stderr)
 
+    def test_one_target_however_its_user_is_given(self):
+        # The user in the URL, or from --user with --server's login: one
+        # target, so the second send is refused as a file already sent.
+        server = self.serve()
+        first = self.ws.run("submit", "--json", "--send-to",
+                            f"ftp://{USER}@127.0.0.1:{server.port}/ZELKIFTP.TRN", "in.trn")
+        self.assertEqual(first.returncode, 0, first.stdout)
+        url = json.loads(first.stdout)["target"]["url"]
+        self.assertEqual(url, f"ftp://{USER}@127.0.0.1:{server.port}/ZELKIFTP.TRN")
+        second = self.ws.run("submit", "--json", "--server", server.url, "--user", USER,
+                             "--send-to", "ZELKIFTP.TRN", "in.trn",
+                             env={"VQRVFY_FTP_PASSWORD": PASSWORD})
+        self.assertEqual(second.returncode, 1, second.stdout)
+        self.assertEqual(json.loads(second.stdout)["outcome"], "already sent")
+
     def test_the_fetchs_password_never_goes_to_another_host(self):
         server = self.serve()
         os.remove(os.path.join(self.ws.root, ".netrc"))

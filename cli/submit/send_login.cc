@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cli/submit/send/send_url.h"
+
 namespace vqrvfy::cli {
 namespace {
 
@@ -48,6 +50,7 @@ std::optional<Failed> LoginForSend(const Server& server, const Login& fetch_logi
     login->user = fetch_login.user;
     login->password = fetch_login.password;
     target->user = login->user;
+    target->url = TargetUrl(*target, target->name, true);
     return std::nullopt;
   }
   // Another host, or another user there: its own netrc entry, never the
@@ -65,7 +68,10 @@ std::optional<Failed> LoginForSend(const Server& server, const Login& fetch_logi
                             " login " + who + " password ...) for the host you send to"
                       : failed->reason};
   }
+  // The target as the ledger and the receipts name it, with the user it is
+  // sent as however it was given: one target, one spelling.
   target->user = login->user;
+  target->url = TargetUrl(*target, target->name, true);
   return std::nullopt;
 }
 

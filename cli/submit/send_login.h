@@ -14,8 +14,9 @@
 
 namespace vqrvfy::cli {
 
-// Completes *target's user and *login for the send, from the fetch's
-// `fetch_login` on `server` or from netrc. Why it cannot, with its status.
+// Completes *target's user (and its URL, which then names the user however
+// it was given) and *login for the send, from the fetch's `fetch_login` on
+// `server` or from netrc. Why it cannot, with its status.
 std::optional<Failed> LoginForSend(const Server& server, const Login& fetch_login,
                                    SendTarget* target, Login* login);
 

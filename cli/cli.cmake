@@ -40,6 +40,7 @@ add_library(vqrvfy_cli_lib STATIC
   cli/settings/settings_command.cc
   cli/settings/settings_link.cc
   cli/submit/leftovers.cc
+  cli/submit/own_target.cc
   cli/submit/receipt_json.cc
   cli/submit/send_login.cc
   cli/submit/send/failed_send.cc

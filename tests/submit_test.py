@@ -148,6 +148,20 @@ class DropFolderTest(unittest.TestCase):
         self.assertEqual(self.submit().returncode, 0)
         self.assertEqual(len(receipts(self.ws)), 3)
 
+    def test_a_target_that_is_one_of_the_runs_own_files_is_refused(self):
+        original = self.ws.read("in.trn")
+        for target in (self.ws.path("in.trn"), self.ws.path(UPLOAD), self.ws.path("FTPQDA.CFG"),
+                       self.ws.path("UPLOAD", "OTHER.TRN"), self.ws.path("RECEIPTS", "x.json"),
+                       self.ws.path("FEIN", "..", "in.trn")):
+            with self.subTest(target):
+                self.target = "file://" + target
+                done = self.submit()
+                self.assertEqual(done.returncode, 1, done.stdout)
+                out = json.loads(done.stdout)
+                self.assertEqual((out["outcome"], out["sent"]), ("not sent", False))
+                self.assertEqual(self.ws.read("in.trn"), original)
+                self.assertEqual(ledger(self.ws), [])
+
     def test_a_folder_the_user_may_not_write_fails_with_its_name(self):
         command, copy = second_user_command()
         if copy:

@@ -15,7 +15,9 @@
 #include "cli/credentials/password.h"
 #include "cli/output/report.h"
 #include "cli/receipts/receipt_store.h"
+#include "cli/config/config_file.h"
 #include "cli/submit/leftovers.h"
+#include "cli/submit/own_target.h"
 #include "cli/submit/receipt_json.h"
 #include "cli/submit/send/sender.h"
 #include "cli/submit/send_login.h"
@@ -24,6 +26,8 @@
 #include "cli/terminal/send_progress.h"
 #include "cli/verify/verification.h"
 #include "common/text/text.h"
+#include "layout/paths.h"
+#include "settings/settings_file.h"
 
 namespace vqrvfy::cli {
 namespace {
@@ -221,6 +225,15 @@ int RunSubmit(const CommandLine& given) {
                    "no receipt could be kept, so nothing was sent: " + *e, cl.json);
   }
   r.ledger = store.folder() + "/" + kLedgerName;
+  // RECEIPTS/ is there by now, and is no place to send to either.
+  const std::string& dir = r.verify.work_dir;
+  if (Error e = RefuseOwnTarget(
+          r.target,
+          {data.path, r.verify.upload_path, dir + "/" + settings::kFileName,
+           dir + "/" + kFeinTableFileName, dir + "/" + kConfigFileName, dir + "/VQRVFY.LCK"},
+          {dir + "/" + kUploadFolderName, dir + "/" + kReceiptsFolder})) {
+    return NotSent(&r, SubmitOutcome::kNotStarted, *e, cl.json);
+  }
   if (auto failed = LoginForSend(context.server, context.login, &r.target, &secrets.send_login)) {
     r.exit_status = failed->status;
     r.outcome = SubmitOutcome::kNotStarted;

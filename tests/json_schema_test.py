@@ -83,6 +83,22 @@ class SchemaFilesTest(unittest.TestCase):
                 with self.subTest(name=name, shape=shape):
                     self.assertEqual(load_schema(name)["$defs"][shape], receipt[shape])
 
+    def test_submit_reports_the_verification_in_verifys_shape(self):
+        # submit.schema.json carries verify's report (less "schema_version",
+        # which only a whole output has) and the shapes it refers to.
+        verify = load_schema("verify.schema.json")["$defs"]
+        submit = load_schema("submit.schema.json")["$defs"]
+        report = copy.deepcopy(verify["report"])
+        report["required"].remove("schema_version")
+        del report["properties"]["schema_version"]
+        for key in ("required", "properties", "additionalProperties", "type"):
+            with self.subTest(key=key):
+                self.assertEqual(submit["verification"][key], report[key])
+        for shape in set(refs(report)):
+            with self.subTest(shape=shape):
+                self.assertEqual(resolve({"$defs": submit}, shape),
+                                 resolve({"$defs": verify}, shape))
+
     def test_settings_fields_are_those_of_the_file_with_their_widths(self):
         fields = load_schema("settings.schema.json")["$defs"]["fields"]["properties"]
         widths = {name: p["maxLength"] for name, p in fields.items() if "maxLength" in p}

@@ -94,7 +94,8 @@ Error ShapeProblem(const Json& value, KeyShapes parts, bool in_order, bool open)
     }
   }
   size_t i = 0;
-  for (const auto& [key, item] : value.items()) {
+  for (const auto& [name, item] : value.items()) {
+    const std::string& key = name;  // a binding of its own: lambdas may take it
     const bool listed = std::any_of(keys.begin(), keys.end(),
                                     [&](const KeyShape* s) { return s->key == key; });
     if (!listed && !open) return "\"" + key + "\" is no key of it";

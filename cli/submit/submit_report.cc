@@ -158,6 +158,10 @@ void PrintSubmitReport(const SubmitReport& r, bool json, std::FILE* out) {
     std::fprintf(out, "The receipt could not be written (%s); here it is:\n%s\n",
                  V(r.receipt_error).c_str(), JsonLine(r.receipt).c_str());
   }
+  if (!r.send.sent && r.verify.ready && !r.verify.call.summary.empty()) {
+    std::fprintf(out, "Note: the summary's \"submitted\" is the module's word for what it "
+                      "staged; nothing reached the target\n");
+  }
   for (const std::string& n : r.notes) std::fprintf(out, "Note: %s\n", V(n).c_str());
 }
 

@@ -462,7 +462,7 @@ class SubmitAtTerminalTest(unittest.TestCase):
         # The file fits the connection's buffers: all of it is handed over
         # at once, and the server takes it a byte at a time.
         self.term.wait_for(
-            lambda s: f"Sending to {server.url}ZELKIFTP.TRN" in s
+            lambda s: f"Sending to ftp://{USER}@127.0.0.1:{server.port}/ZELKIFTP.TRN" in s
             and re.search(r"^\[[\u2588-\u258f ]+\] *100%  waiting for the server", s, re.M),
             "the send's bar")
         self.term.keys("C-c")

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,10 +272,18 @@ TEST(FtpSend, AnInterruptStopsTheTransferAndDeletesWhatItWrote) {
     EXPECT_TRUE(Has(o.cleanup, "deleted")) << o.cleanup;
     EXPECT_TRUE(NamesIn(s.incoming()).empty());
   }
-  // At once: neither transfer reached the end of the file.
+  // At once: neither transfer carried the whole file. (A server cannot tell
+  // an upload the client broke off from one that ended: it may log either.)
   const std::string transfers = s.server.Transfers();
-  EXPECT_EQ(transfers.find(" complete"), std::string::npos) << transfers;
-  EXPECT_NE(transfers.find(" incomplete"), std::string::npos) << transfers;
+  std::istringstream lines(transfers);
+  std::string command, state;
+  uint64_t bytes = 0;
+  int seen = 0;
+  while (lines >> command >> bytes >> state) {
+    ++seen;
+    EXPECT_LT(bytes, uint64_t{16} << 20) << transfers;
+  }
+  EXPECT_EQ(seen, 2) << transfers;
 }
 
 TEST(FtpSend, ThePasswordNeverComesBack) {
